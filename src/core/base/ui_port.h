@@ -1,0 +1,52 @@
+// The one way core code talks to the user or waits: messages, questions, the wait message,
+// pumping events while a worker runs, jobs for the main thread and window notices. The GUI
+// implements it with Qt; tests use a scripted fake.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace mbtq::base {
+
+// An opaque window identity owned by the GUI layer (null: no owner).
+using WindowRef = void*;
+
+enum class MsgButtons { kOk, kOkCancel, kYesNo };
+enum class MsgIcon { kNone, kInformation, kWarning, kError, kQuestion };
+enum class MsgAnswer { kOk, kCancel, kYes, kNo };
+
+struct MsgBox {
+  std::string text;
+  std::string caption;
+  MsgButtons buttons = MsgButtons::kOk;
+  MsgIcon icon = MsgIcon::kInformation;
+  bool topmost = false;
+};
+
+class UiPort {
+ public:
+  virtual ~UiPort() = default;
+
+  virtual MsgAnswer ShowMessage(WindowRef owner, const MsgBox& box) = 0;
+  // Non-empty text shows the wait message with it; empty text hides it.
+  virtual void ShowWaitMsg(std::string_view text) = 0;
+  // Processes pending events once (main thread only).
+  virtual void PumpEvents() = 0;
+  // Processes events until `done` holds or `limit` has passed; true when `done` held.
+  virtual bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) = 0;
+  // Runs `job` on the main thread after the current event handler.
+  virtual void PostToMain(std::function<void()> job) = 0;
+  virtual bool IsMainThread() const = 0;
+  // Delivers a window notice synchronously and returns when it has been handled.
+  virtual void Notify(WindowRef window, int code, std::string_view text) = 0;
+};
+
+// The process-wide port. Without one set, a headless port answers: messages are logged and
+// answered with Cancel/No, events are not pumped, jobs run at once.
+UiPort& Ui();
+// Installs a port (null restores the headless one); returns the previous one.
+UiPort* SetUi(UiPort* port);
+
+}  // namespace mbtq::base

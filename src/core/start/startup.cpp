@@ -1,0 +1,91 @@
+#include "core/start/startup.h"
+
+#include <filesystem>
+
+#include "core/base/log.h"
+#include "core/base/messages.h"
+#include "core/bureau/settings.h"
+#include "core/db/database.h"
+#include "core/platform/browser_emulation.h"
+#include "core/platform/integrity.h"
+#include "core/platform/library_loader.h"
+#include "core/platform/paths.h"
+#include "core/start/app_state.h"
+
+namespace mbtq::start {
+namespace {
+
+LoginGate* g_login_gate = nullptr;
+RsaEncodeFn g_rsa_encode = nullptr;
+
+bool BindEncryptor() {
+  void* proc = nullptr;
+  std::string error;
+  if (!platform::BindLibraryProc(&proc, bureau::AppDir() / "RSA_lib.dll", "RSA_public_encode_pwd",
+                                 &error)) {
+    base::ShowMsg(nullptr, error);
+    return false;
+  }
+  g_rsa_encode = reinterpret_cast<RsaEncodeFn>(proc);
+  return true;
+}
+
+}  // namespace
+
+void SetLoginGate(LoginGate* gate) { g_login_gate = gate; }
+
+RsaEncodeFn RsaPublicEncodePwd() { return g_rsa_encode; }
+
+bool InitData() {
+  Flags().DebugRun = DebuggerAttached();
+  bureau::ClearCacheFolder(std::filesystem::current_path());
+  base::Ui().ShowWaitMsg("正在读取配置信息...");
+
+  std::string message;
+  if (!platform::VerifyInstallation(bureau::AppDir(), &message)) {
+    base::ShowMsg(nullptr, message);
+    return false;
+  }
+  if (!BindEncryptor()) return false;
+
+  platform::SetBrowserEmulation(platform::ExecutableName(), "");
+  bureau::ReadConfig();
+
+  std::string error;
+  if (!db::OpenDatabase(bureau::DatabasePath(), &error)) {
+    base::ShowMsg(nullptr, "数据初始化出错！");
+    return false;
+  }
+  CreateSharedObjects();
+  base::Ui().ShowWaitMsg({});
+  return true;
+}
+
+bool RunLoginGate() {
+  base::UiPort& ui = base::Ui();
+  LoginResult result;
+  try {
+    ui.ShowWaitMsg("正在读取配置信息...");
+    if (g_login_gate) result = g_login_gate->ShowLogin();
+    ui.ShowWaitMsg("正在读取企业信息...");
+    if (result.logged_in) {
+      bureau::SaveLoginId(result.nsrsbh);
+      g_login_gate->SelectEnterprise(result.qyid);
+    }
+  } catch (const std::exception& e) {
+    base::ReportError(e.what());
+  }
+  ui.ShowWaitMsg({});
+  return result.logged_in;
+}
+
+void FreeData() {
+  FreeSharedObjects();
+  db::CloseDatabase();
+  base::LogDebug("============last 1");
+  platform::FreeLibraries();
+  g_rsa_encode = nullptr;
+  base::LogDebug("============last 2");
+}
+
+}  // namespace mbtq::start

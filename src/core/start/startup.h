@@ -1,0 +1,36 @@
+// Data initialisation (gate 2), the login gate (gate 3) and the end sequence of the client.
+#pragma once
+
+#include <string>
+
+namespace mbtq::start {
+
+struct LoginResult {
+  bool logged_in = false;
+  std::string qyid;    // the chosen enterprise
+  std::string nsrsbh;  // taxpayer id of the login, kept for the updater
+};
+
+// The login dialog and the selection of the chosen enterprise, provided by the login layer.
+class LoginGate {
+ public:
+  virtual ~LoginGate() = default;
+  virtual LoginResult ShowLogin() = 0;
+  virtual void SelectEnterprise(const std::string& qyid) = 0;
+};
+
+// Installs the login gate; without one, gate 3 reports "not logged in".
+void SetLoginGate(LoginGate* gate);
+
+// Gate 2. Shows its own messages; false ends the start.
+bool InitData();
+// Gate 3; true when the user logged in and the enterprise was made current.
+bool RunLoginGate();
+// The end sequence; safe to run whatever gate stopped the start.
+void FreeData();
+
+// The password encryptor bound by gate 2 (null before).
+using RsaEncodeFn = const char* (*)(const char*, const char*, int*);
+RsaEncodeFn RsaPublicEncodePwd();
+
+}  // namespace mbtq::start

@@ -1,0 +1,63 @@
+#include "gui/start/program_entry.h"
+
+#include <QApplication>
+#include <QPalette>
+
+#include "core/base/log.h"
+#include "core/bureau/settings.h"
+#include "core/platform/paths.h"
+#include "core/start/app_state.h"
+#include "core/start/startup.h"
+#include "gui/kit/qt_ui_port.h"
+#include "gui/start/env_check_window.h"
+
+namespace mbtq::gui {
+namespace {
+MainWindowFactory g_main_window_factory;
+}
+
+void SetMainWindowFactory(MainWindowFactory factory) { g_main_window_factory = std::move(factory); }
+
+int RunClient(int argc, char** argv) {
+  base::StartProcessLogger(platform::ExecutableDir(), platform::ExecutableName());
+  bureau::SetAppDir(platform::ExecutableDir());
+  int exit_code = 0;
+  {
+    QApplication app(argc, argv);
+    QApplication::setApplicationDisplayName(QString::fromUtf8("Ferovan-数据采集(申报)"));
+    QtUiPort ui;
+    base::UiPort* previous = base::SetUi(&ui);
+
+    bool passed = false;
+    if (start::DebuggerAttached()) {
+      start::Flags().EnvCheckPassed = true;
+    } else {
+      // The updater's own folder is found only in gate 2, so gate 1 looks in the program
+      // folder itself.
+      TF_ts window(bureau::AppDir(), bureau::AppDir());
+      QPalette pal = window.palette();
+      pal.setColor(QPalette::Window, Qt::white);
+      window.setPalette(pal);
+      window.exec();
+    }
+    passed = start::Flags().EnvCheckPassed && !start::Flags().terminating;
+    passed = passed && start::InitData();
+    if (passed) {
+      start::Flags().bDataReady = true;
+      passed = start::RunLoginGate();
+    }
+    // Without a main window the loop would have nothing to end it, so the start ends here.
+    QWidget* main_window = passed && g_main_window_factory ? g_main_window_factory() : nullptr;
+    if (main_window) {
+      main_window->show();
+      exit_code = QApplication::exec();
+      delete main_window;
+    }
+    start::FreeData();
+    base::SetUi(previous);
+  }
+  base::StopProcessLogger();
+  return exit_code;
+}
+
+}  // namespace mbtq::gui

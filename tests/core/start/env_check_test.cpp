@@ -1,0 +1,79 @@
+#include "core/start/env_check.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/platform/paths.h"
+#include "core/start/app_state.h"
+#include "temp_dir.h"
+
+namespace mbtq::start {
+namespace {
+namespace fs = std::filesystem;
+using test::ReadFile;
+using test::TempDir;
+using test::WriteFile;
+
+TEST(EnvCheckTest, ProgressTextCyclesOneToThreeDots) {
+  struct Case {
+    int phase;
+    int tick;
+    std::string text;
+  };
+  const Case cases[] = {
+      {1, 0, "正在检测新版本."},
+      {1, 1, "正在检测新版本.."},
+      {1, 2, "正在检测新版本..."},
+      {3, 3, "正在启动数据库."},
+      {6, 7, "正在初始化环境.."},
+      {0, 0, "."},
+      {7, 2, "..."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ProgressText(c.phase, c.tick), c.text);
+}
+
+TEST(EnvCheckTest, DeliveredUpdaterReplacesTheOldOne) {
+  TempDir dir;
+  auto fresh = dir / platform::NativeName("Kestup_new.exe");
+  auto current = dir / platform::NativeName("Kestup.exe");
+  WriteFile(fresh, "new updater");
+  WriteFile(current, "old updater");
+  EnvCheck check(dir.path(), dir.path());
+  check.Run();
+  EXPECT_FALSE(fs::exists(fresh));
+  EXPECT_EQ(ReadFile(current), "new updater");
+  EXPECT_TRUE(Flags().EnvCheckPassed);
+  EXPECT_EQ(check.phase(), 6);
+}
+
+TEST(EnvCheckTest, DeliveredUpdaterWithoutAnOldOne) {
+  TempDir dir;
+  WriteFile(dir / platform::NativeName("Kestup_new.exe"), "new");
+  EnvCheck check(dir.path(), dir.path());
+  check.Run();
+  EXPECT_EQ(ReadFile(dir / platform::NativeName("Kestup.exe")), "new");
+}
+
+TEST(EnvCheckTest, WaitsForTheStartProgram) {
+  TempDir dir;
+  auto helper = dir / platform::NativeName("ExeUp.exe");
+  // The marker appears only after the sleep: finding it proves the check waited.
+  WriteFile(helper, "#!/bin/sh\nsleep 0.3\necho done > \"" + (dir / "marker").string() + "\"\n");
+  fs::permissions(helper, fs::perms::owner_all);
+  EnvCheck check(dir.path(), dir.path());
+  check.Run();
+  EXPECT_EQ(ReadFile(dir / "marker"), "done\n");
+  EXPECT_TRUE(Flags().EnvCheckPassed);
+}
+
+TEST(EnvCheckTest, MissingStartProgramIsNoError) {
+  TempDir dir;
+  Flags().EnvCheckPassed = false;
+  EnvCheck check(dir.path(), dir.path());
+  check.Run();
+  EXPECT_TRUE(Flags().EnvCheckPassed);
+}
+
+}  // namespace
+}  // namespace mbtq::start

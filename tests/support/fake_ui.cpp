@@ -1,0 +1,92 @@
+#include "fake_ui.h"
+
+#include <thread>
+
+namespace mbtq::test {
+namespace {
+const std::thread::id g_test_main = std::this_thread::get_id();
+}
+
+FakeUi::FakeUi() : previous_(base::SetUi(this)) {}
+FakeUi::~FakeUi() { base::SetUi(previous_); }
+
+void FakeUi::QueueAnswer(base::MsgAnswer answer) {
+  std::lock_guard lock(mutex_);
+  answers_.push_back(answer);
+}
+
+void FakeUi::RunPostedJobs() {
+  std::vector<std::function<void()>> jobs;
+  {
+    std::lock_guard lock(mutex_);
+    jobs.swap(jobs_);
+  }
+  for (auto& job : jobs) job();
+}
+
+std::vector<FakeUi::Shown> FakeUi::messages() const {
+  std::lock_guard lock(mutex_);
+  return messages_;
+}
+std::vector<std::string> FakeUi::wait_texts() const {
+  std::lock_guard lock(mutex_);
+  return wait_texts_;
+}
+std::vector<FakeUi::Notice> FakeUi::notices() const {
+  std::lock_guard lock(mutex_);
+  return notices_;
+}
+bool FakeUi::wait_visible() const {
+  std::lock_guard lock(mutex_);
+  return wait_visible_;
+}
+int FakeUi::pump_count() const {
+  std::lock_guard lock(mutex_);
+  return pumps_;
+}
+
+base::MsgAnswer FakeUi::ShowMessage(base::WindowRef owner, const base::MsgBox& box) {
+  std::lock_guard lock(mutex_);
+  messages_.push_back({owner, box, wait_visible_});
+  if (!answers_.empty()) {
+    auto answer = answers_.front();
+    answers_.pop_front();
+    return answer;
+  }
+  return box.buttons == base::MsgButtons::kYesNo ? base::MsgAnswer::kYes : base::MsgAnswer::kOk;
+}
+
+void FakeUi::ShowWaitMsg(std::string_view text) {
+  std::lock_guard lock(mutex_);
+  wait_texts_.emplace_back(text);
+  wait_visible_ = !text.empty();
+}
+
+void FakeUi::PumpEvents() {
+  std::lock_guard lock(mutex_);
+  ++pumps_;
+}
+
+bool FakeUi::PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    PumpEvents();
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+void FakeUi::PostToMain(std::function<void()> job) {
+  std::lock_guard lock(mutex_);
+  jobs_.push_back(std::move(job));
+}
+
+bool FakeUi::IsMainThread() const { return std::this_thread::get_id() == g_test_main; }
+
+void FakeUi::Notify(base::WindowRef window, int code, std::string_view text) {
+  std::lock_guard lock(mutex_);
+  notices_.push_back({window, code, std::string(text)});
+}
+
+}  // namespace mbtq::test
