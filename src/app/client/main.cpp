@@ -1,3 +1,6 @@
+#include "core/platform/file_version.h"
 #include "gui/start/program_entry.h"
+
+MBTQ_EMBED_FILE_VERSION(MBTQ_VERSION);
 
 int main(int argc, char** argv) { return mbtq::gui::RunClient(argc, argv); }

@@ -4,6 +4,7 @@
 
 #include "core/base/log.h"
 #include "core/base/messages.h"
+#include "core/base/zip_folder.h"
 #include "core/bureau/settings.h"
 #include "core/db/database.h"
 #include "core/platform/browser_emulation.h"
@@ -50,6 +51,7 @@ bool InitData() {
 
   platform::SetBrowserEmulation(platform::ExecutableName(), "");
   bureau::ReadConfig();
+  base::SetBackupPassword(bureau::Config().BackupPassword);
 
   std::string error;
   if (!db::OpenDatabase(bureau::DatabasePath(), &error)) {
