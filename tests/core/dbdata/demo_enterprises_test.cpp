@@ -1,0 +1,255 @@
+// Every place of the demo enterprises (data/demo/enterprises.json) finds its authority,
+// division and street, and the lists, chain walks and rate lookups the windows run for it
+// return what the clerk needs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "shipped_db.h"
+
+namespace mbtq::test {
+namespace {
+
+// The unit-tax lookup's walk: the authority and its superiors, nearest first, whatever their
+// flags.
+std::vector<std::string> RateWalk(const std::string& swjg_dm) {
+  return Texts(QueryTemplate("WITH RECURSIVE  My_SWJG(SWJG_DM,SJSWJG_DM) AS(    SELECT SWJG_DM,"
+                             "SJSWJG_DM FROM DM_GY_SWJG WHERE SWJG_DM=<%Swjg%>    UNION ALL    "
+                             "SELECT A.SWJG_DM,A.SJSWJG_DM FROM DM_GY_SWJG AS A INNER JOIN My_SWJG "
+                             "ON A.SWJG_DM=My_SWJG.SJSWJG_DM  )SELECT SWJG_DM FROM My_SWJG",
+                             {{"Swjg", Quote(swjg_dm)}}),
+               "SWJG_DM");
+}
+
+struct Rate {
+  std::string authority;  // where it was found, "" when none
+  std::string value;
+};
+
+// The unit tax of a sub-item (no detail): the first authority of the walk with a row in the
+// unit-tax list gives SL, or ZSL when SL is empty.
+Rate LookupRate(const std::vector<std::string>& walk, const std::string& zspm) {
+  db::ResultSet list = QueryTemplate(
+      "SELECT A.ZSPM_DM,A.SWJG_DM AS \"SWJG_DM\", A.SL_1 AS \"SL\", A.ZSL AS \"ZSL\" FROM "
+      "CS_GY_GLB_ZSPM A WHERE 1=1  AND A.YXQQ<= '<%FilterSjz%>'  AND A.YXQZ >= '<%FilterSjq%>' "
+      "AND A.YXBZ = 'Y' AND A.XYBZ = 'Y' AND 1>(SELECT COUNT(1) FROM CS_GY_GLB_ZSPM B WHERE "
+      "A.XGRQ<B.XGRQ AND A.ZSPM_DM=B.ZSPM_DM AND A.SWJG_DM=B.SWJG_DM) ORDER BY ZSPM_DM",
+      {{"FilterSjq", YearStartText()}, {"FilterSjz", YearEndText()}});
+  std::vector<std::string> codes = Texts(list, "ZSPM_DM");
+  std::vector<std::string> authorities = Texts(list, "SWJG_DM");
+  std::vector<std::string> sl = Texts(list, "SL");
+  std::vector<std::string> zsl = Texts(list, "ZSL");
+  for (const std::string& authority : walk) {
+    for (size_t i = 0; i < codes.size(); ++i) {
+      if (codes[i] == zspm && authorities[i] == authority) {
+        return {authority, sl[i].empty() ? zsl[i] : sl[i]};
+      }
+    }
+  }
+  return {};
+}
+
+// The same with a sub-item detail. The system does not give the text of this rate query;
+// this one reads what it names: valid rows overlapping the current year.
+Rate LookupDetailRate(const std::vector<std::string>& walk, const std::string& zspm,
+                      const std::string& zszm) {
+  db::ResultSet list = QueryTemplate(
+      "SELECT ZSPM_DM,ZSZM_DM,SWJG_DM,SL FROM CS_GY_GLB_ZSZM WHERE XYBZ='Y' AND YXBZ='Y' AND "
+      "YXQQ<= '<%FilterSjz%>' AND YXQZ >= '<%FilterSjq%>'",
+      {{"FilterSjq", YearStartText()}, {"FilterSjz", YearEndText()}});
+  std::vector<std::string> codes = Texts(list, "ZSPM_DM");
+  std::vector<std::string> details = Texts(list, "ZSZM_DM");
+  std::vector<std::string> authorities = Texts(list, "SWJG_DM");
+  std::vector<std::string> sl = Texts(list, "SL");
+  for (const std::string& authority : walk) {
+    for (size_t i = 0; i < codes.size(); ++i) {
+      if (codes[i] == zspm && details[i] == zszm && authorities[i] == authority && !sl[i].empty()) {
+        return {authority, sl[i]};
+      }
+    }
+  }
+  return {};
+}
+
+// The sub-item details an enterprise sees: those of its authority chain.
+std::vector<std::string> Details(const std::vector<std::string>& chain, const std::string& zspm) {
+  std::vector<base::SqlParam> params = {zspm};
+  for (const std::string& code : chain) params.push_back(code);
+  return Texts(QueryDb("SELECT ZSZM_DM \"ZSZM_DM\",ZSZMMC \"ZSZMMC\"  FROM DM_GY_ZSZM  WHERE "
+                       "ZSPM_DM=? AND YXBZ='Y' AND XYBZ='Y' and swjg_dm in (" +
+                           Placeholders(chain.size()) + ") ORDER BY ZSZM_DM ",
+                       params),
+               "ZSZM_DM");
+}
+
+class DemoEnterpriseTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(ShippedDb(), nullptr);
+    places_ = DemoPlaces();
+    ASSERT_FALSE(places_.empty());
+  }
+
+  std::vector<DemoPlace> places_;
+};
+
+TEST_F(DemoEnterpriseTest, AuthorityDivisionAndStreetExist) {
+  for (const DemoPlace& place : places_) {
+    SCOPED_TRACE(place.nsrmc + " " + place.djxh);
+    EXPECT_EQ(Scalar("SELECT XYBZ || YXBZ FROM DM_GY_SWJG WHERE SWJG_DM = ?", {place.swjgdm}),
+              "YY");
+    EXPECT_EQ(Scalar("SELECT XYBZ || YXBZ FROM DM_GY_XZQH WHERE XZQHSZ_DM = ?"
+                     " AND XZQHSZ_DM LIKE '33%'",
+                     {place.xzqh}),
+              "YY");
+    EXPECT_EQ(Scalar("SELECT XZQHSZ_DM FROM DM_GY_JDXZ WHERE JDXZ_DM = ? AND XYBZ = 'Y'"
+                     " AND YXBZ = 'Y' AND JDXZ_DM LIKE '33%'",
+                     {place.jdxz}),
+              place.xzqh);
+  }
+}
+
+// The chain the menu builds reaches the province and the national root without a cycle, and
+// the rate lookup walks the same authorities.
+TEST_F(DemoEnterpriseTest, AuthorityChainWalksToTheRoot) {
+  for (const DemoPlace& place : places_) {
+    SCOPED_TRACE(place.swjgdm);
+    std::vector<std::string> chain = AuthorityChain(place.swjgdm);
+    ASSERT_GE(chain.size(), 4u);
+    EXPECT_EQ(chain.front(), place.swjgdm);
+    EXPECT_EQ(chain[chain.size() - 2], "13300000000");
+    EXPECT_EQ(chain.back(), "00000000000");
+    EXPECT_EQ(std::set<std::string>(chain.begin(), chain.end()).size(), chain.size());
+    EXPECT_EQ(RateWalk(place.swjgdm), chain);
+  }
+}
+
+TEST_F(DemoEnterpriseTest, StampSubItemDetailsOfTheProvinceAreSeenFromTheDistrict) {
+  for (const DemoPlace& place : places_) {
+    SCOPED_TRACE(place.swjgdm);
+    std::vector<std::string> chain = AuthorityChain(place.swjgdm);
+    EXPECT_EQ(Details(chain, "101110200"),
+              (std::vector<std::string>{"101110201", "101110202", "101110203", "101110204"}));
+    // The pH bands of the environmental basic-information sheet.
+    EXPECT_EQ(Details(chain, "101212301").size(), 6u);
+    // 金华's own detail is seen only below 金华.
+    bool in_jinhua = std::find(chain.begin(), chain.end(), "13307000000") != chain.end();
+    EXPECT_EQ(Contains(Details(chain, "101213007"), "10121300701"), in_jinhua);
+  }
+}
+
+TEST_F(DemoEnterpriseTest, UnitTaxesAreFoundAlongTheChain) {
+  const struct {
+    const char* zspm;
+    const char* zszm;
+    const char* authority;
+    const char* value;
+  } kRates[] = {
+      // Vehicle and vessel unit taxes of the province (latest revision), stamp-duty rates of
+      // the national root (in ZSL), the rate of a stamp sub-item detail of the province.
+      {"101140103", "", "13300000000", "360"},
+      {"101140212", "", "13300000000", "540"},
+      {"101140612", "", "13300000000", "4"},
+      {"101140633", "", "13300000000", "1300"},
+      {"101110103", "", "00000000000", "0.0003"},
+      {"101110501", "", "00000000000", "0.00025"},
+      {"101110200", "101110201", "13300000000", "0.0005"},
+      {"101110200", "101110204", "13300000000", "0.0003"},
+  };
+  for (const DemoPlace& place : places_) {
+    std::vector<std::string> walk = RateWalk(place.swjgdm);
+    for (const auto& r : kRates) {
+      SCOPED_TRACE(place.swjgdm + " " + r.zspm + " " + r.zszm);
+      Rate rate = std::string(r.zszm).empty() ? LookupRate(walk, r.zspm)
+                                              : LookupDetailRate(walk, r.zspm, r.zszm);
+      EXPECT_EQ(rate.authority, r.authority) << "未获取到对应税额！";
+      EXPECT_EQ(rate.value, r.value);
+    }
+  }
+}
+
+TEST_F(DemoEnterpriseTest, LocalVehicleReliefsOfTheChain) {
+  for (const DemoPlace& place : places_) {
+    SCOPED_TRACE(place.swjgdm);
+    db::ResultSet reliefs = QueryTemplate(
+        "WITH RECURSIVE MY_SWJG (SWJG_DM, SJSWJG_DM) AS (    SELECT SWJG_DM, SJSWJG_DM FROM "
+        "DM_GY_SWJG WHERE XYBZ='Y' AND YXBZ='Y' AND SWJG_DM = '<%FilterSwjg%>'    UNION ALL    "
+        "SELECT A.SWJG_DM, A.SJSWJG_DM FROM DM_GY_SWJG A INNER JOIN MY_SWJG ON A.SWJG_DM = "
+        "MY_SWJG.SJSWJG_DM WHERE A.XYBZ='Y' AND A.YXBZ='Y'  ) SELECT a.ssjmxz_dm AS \"jmxzdm\", "
+        "b.ssjmxzmc AS \"jmxzmc\", a.yxqq, a.yxqz, a.jzbl FROM CS_SB_CCSDFJMPZB a, dm_gy_ssjmxz b "
+        "WHERE a.ssjmxz_dm = b.ssjmxz_dm AND b.yxbz = 'Y' AND a.swjg_dm IN ( SELECT swjg_dm FROM "
+        "MY_SWJG )",
+        {{"FilterSwjg", place.swjgdm}});
+    std::vector<std::string> codes = Texts(reliefs, "jmxzdm");
+    EXPECT_TRUE(Contains(codes, "0012011708"));
+    EXPECT_TRUE(Contains(codes, "0012011709"));
+    EXPECT_EQ(Contains(codes, "0012011707"), place.swjgdm.rfind("13307", 0) == 0);
+    for (const std::string& name : Texts(reliefs, "jmxzmc")) EXPECT_FALSE(name.empty());
+  }
+}
+
+// The land grade list for the place's division and street, and the grade rule's lookup of
+// each grade offered: one row, with a unit tax.
+TEST_F(DemoEnterpriseTest, LandGradesAndUnitTaxes) {
+  db::ResultSet all = QueryDb(
+      "SELECT XZQHSZ_DM,TDDJ_DM,DWSE,YXQQ,YXQZ,JDXZ_DM FROM CS_DJ_TDDWSESZB A WHERE "
+      "A.XYBZ='Y' AND A.YXBZ='Y' AND A.XZQHSZ_DM LIKE '33%' ORDER BY A.XZQHSZ_DM,A.TDDJ_DM,A.YXQQ");
+  std::vector<std::string> regions = Texts(all, "XZQHSZ_DM");
+  std::vector<std::string> grades = Texts(all, "TDDJ_DM");
+  std::vector<std::string> amounts = Texts(all, "DWSE");
+  for (const DemoPlace& place : places_) {
+    SCOPED_TRACE(place.xzqh + "/" + place.jdxz);
+    db::ResultSet offered = QueryTemplate(
+        "SELECT A.TDDJ_DM,B.TDDJMC  FROM CS_DJ_TDDWSESZB A,DM_DJ_TDDJ B WHERE A.XYBZ='Y' AND "
+        "A.YXBZ='Y'  AND A.TDDJ_DM = B.TDDJ_DM AND A.XZQHSZ_DM = '<%Region%>' AND (A.JDXZ_DM = "
+        "'<%Street%>' OR A.JDXZ_DM IS NULL) AND '<%Yxqq%>' BETWEEN A.YXQQ AND A.YXQZ",
+        {{"Region", place.xzqh}, {"Street", place.jdxz}, {"Yxqq", YearStartText()}});
+    std::vector<std::string> codes = Texts(offered, "TDDJ_DM");
+    EXPECT_GE(codes.size(), 4u);
+    for (const std::string& grade : codes) {
+      int found = 0;
+      for (size_t i = 0; i < regions.size(); ++i) {
+        if (regions[i] == place.xzqh && grades[i] == grade) {
+          ++found;
+          EXPECT_NE(amounts[i], "") << grade;
+        }
+      }
+      EXPECT_EQ(found, 1) << "TDDJ 多条 or none for grade " << grade;
+    }
+  }
+}
+
+// Grades of a single street: an outer street adds its own grade to the division's, an inner
+// one sees only the division's; before the rates began there is none.
+TEST(LandGradeListTest, StreetRowsAndValidity) {
+  const struct {
+    const char* region;
+    const char* street;
+    const char* yxqq;
+    std::vector<std::string> grades;
+  } kCases[] = {
+      {"330106", "330106001", "2024-01-01", {"01", "02", "03", "04"}},
+      {"330106", "330106007", "2024-01-01", {"01", "02", "03", "04", "05"}},
+      {"330106", "330106010", "2024-06-30", {"01", "02", "03", "04", "06"}},
+      {"330782", "330782101", "2024-01-01", {"01", "02", "03", "04", "05"}},
+      {"330782", "330782001", "2019-12-31", {}},
+      {"330104", "330104001", "2020-01-01", {}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.region) + "/" + c.street + " " + c.yxqq);
+    db::ResultSet offered = QueryTemplate(
+        "SELECT A.TDDJ_DM,B.TDDJMC  FROM CS_DJ_TDDWSESZB A,DM_DJ_TDDJ B WHERE A.XYBZ='Y' AND "
+        "A.YXBZ='Y'  AND A.TDDJ_DM = B.TDDJ_DM AND A.XZQHSZ_DM = '<%Region%>' AND (A.JDXZ_DM = "
+        "'<%Street%>' OR A.JDXZ_DM IS NULL) AND '<%Yxqq%>' BETWEEN A.YXQQ AND A.YXQZ",
+        {{"Region", c.region}, {"Street", c.street}, {"Yxqq", c.yxqq}});
+    std::vector<std::string> grades = Texts(offered, "TDDJ_DM");
+    std::sort(grades.begin(), grades.end());
+    EXPECT_EQ(grades, c.grades);
+  }
+}
+
+}  // namespace
+}  // namespace mbtq::test
