@@ -5,6 +5,7 @@
 #include "core/base/log.h"
 #include "core/base/messages.h"
 #include "core/base/zip_folder.h"
+#include "core/bureau/login.h"
 #include "core/bureau/settings.h"
 #include "core/db/database.h"
 #include "core/platform/browser_emulation.h"
@@ -82,6 +83,8 @@ bool RunLoginGate() {
 }
 
 void FreeData() {
+  // A background place query writes into the shared documents; let it end first.
+  bureau::WaitTaxPlaceQueries();
   FreeSharedObjects();
   db::CloseDatabase();
   base::LogDebug("============last 1");

@@ -8,7 +8,7 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "gui/kit/form_result_event.h"
+#include "gui/kit/form_launcher.h"
 #include "gui/kit/wait_window.h"
 #include "gui/kit/window_ref.h"
 
@@ -91,10 +91,7 @@ void QtUiPort::PostToMain(std::function<void()> job) {
 bool QtUiPort::IsMainThread() const { return qApp && QThread::currentThread() == qApp->thread(); }
 
 void QtUiPort::Notify(base::WindowRef window, int code, std::string_view text) {
-  QObject* target = ObjectOf(window);
-  if (!target) return;
-  FormResultEvent event(code, Q(text));
-  QCoreApplication::sendEvent(target, &event);
+  NotifyWindow(ObjectOf(window), Q(text), code);
 }
 
 }  // namespace mbtq::gui

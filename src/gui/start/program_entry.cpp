@@ -8,8 +8,10 @@
 #include "core/platform/paths.h"
 #include "core/start/app_state.h"
 #include "core/start/startup.h"
+#include "gui/kit/form_launcher.h"
 #include "gui/kit/qt_ui_port.h"
 #include "gui/start/env_check_window.h"
+#include "gui/start/login_dialog.h"
 
 namespace mbtq::gui {
 namespace {
@@ -27,6 +29,8 @@ int RunClient(int argc, char** argv) {
     QApplication::setApplicationDisplayName(QString::fromUtf8("Ferovan-数据采集(申报)"));
     QtUiPort ui;
     base::UiPort* previous = base::SetUi(&ui);
+    LoginDialogGate login_gate;
+    start::SetLoginGate(&login_gate);
 
     bool passed = false;
     if (start::DebuggerAttached()) {
@@ -53,7 +57,9 @@ int RunClient(int argc, char** argv) {
       exit_code = QApplication::exec();
       delete main_window;
     }
+    FreeOwnedForms();
     start::FreeData();
+    start::SetLoginGate(nullptr);
     base::SetUi(previous);
   }
   base::StopProcessLogger();

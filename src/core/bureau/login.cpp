@@ -1,0 +1,217 @@
+#include "core/bureau/login.h"
+
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "core/base/codepage.h"
+#include "core/base/log.h"
+#include "core/base/ui_port.h"
+#include "core/bureau/bureau_answer.h"
+#include "core/bureau/settings.h"
+#include "core/net/request.h"
+#include "core/net/session_cookie.h"
+#include "core/net/url_text.h"
+#include "core/start/app_state.h"
+
+namespace mbtq::bureau {
+namespace {
+
+start::RsaEncodeFn g_encryptor = nullptr;
+
+std::mutex g_jobs_mutex;
+// Joined at the latest when the program ends.
+std::vector<std::jthread> g_jobs;
+
+void SetTaxPlaces(Json list) {
+  if (start::SharedObjects* shared = start::Shared()) shared->jsTaxPlaces = std::move(list);
+}
+
+// The dsList of a place answer, or an empty list.
+Json PlacesOf(const std::string& answer) {
+  Json parsed;
+  if (!ParseJson(answer, &parsed)) return Json::array();
+  const Json* obj = MemberOf(parsed, "resultObj");
+  const Json* list = obj ? MemberOf(*obj, "dsList") : nullptr;
+  return list ? *list : Json::array();
+}
+
+net::ThMsg Get(const std::string& url, bool get_cookie, bool set_cookie) {
+  net::ThMsg m;
+  m.In_url = url;
+  m.bz_getCookie = get_cookie;
+  m.bz_setCookie = set_cookie;
+  return m;
+}
+
+bool EncryptPassword(const std::string& password, std::string* encrypted, std::string* error) {
+  start::RsaEncodeFn encode = g_encryptor ? g_encryptor : start::RsaPublicEncodePwd();
+  try {
+    if (!encode) throw std::runtime_error("RSA_public_encode_pwd is not bound");
+    int length = 0;
+    const std::string ansi = base::ToAnsi(password);
+    const char* result = encode(ansi.c_str(), "", &length);
+    if (length <= 0 || !result) {
+      *error = "系统内部异常，无法处理加密信息！";
+      return false;
+    }
+    *encrypted = base::FromAnsi(std::string(result, static_cast<size_t>(length)));
+    return true;
+  } catch (const std::exception& e) {
+    *error = std::string("检验密码出错，无法处理请求信息！") + e.what();
+    return false;
+  }
+}
+
+bool QueryPlaces(Json* list, std::string* error) {
+  try {
+    net::ThMsg m = Get(PlaceQueryUrl(), false, true);
+    if (net::DoRequest(m, true) != net::kResAnswer) {
+      *error = "查询税源地信息出错！" + m.out_info;
+      return false;
+    }
+    DumpDebugFile("queryDsxx.txt", m.out_info);
+    *list = PlacesOf(m.out_info);
+    return true;
+  } catch (const std::exception& e) {
+    base::ReportError(e.what());
+    *error = std::string("查询税源地信息出错！") + e.what();
+    return false;
+  }
+}
+
+bool LoginSteps(TLoginInfo& l) {
+  std::string next = l.openUrl;
+  SetTaxPlaces(Json::array());
+
+  std::string user, password, djxh;
+  if (!PendingLogin().shxydm.empty()) {
+    user = PendingLogin().shxydm;
+    password = PendingLogin().sbmm;
+  } else {
+    user = CurrentEnterprise().shxydm;
+    password = CurrentEnterprise().sbmm;
+    djxh = CurrentEnterprise().djxh;
+  }
+  std::string encrypted;
+  if (!EncryptPassword(password, &encrypted, &l.sInfo)) return false;
+
+  const std::string& base_url = BureauBaseUrl();
+  net::ThMsg login = Get(base_url + "/zjgfdzswj/LoginController/loginClientPwd.do" +
+                             "?userName=" + net::UrlEncodeText(user) +
+                             "&password=" + net::UrlEncodeText(encrypted) +
+                             "&service=" + net::UrlEncodeText(PlaceQueryUrl()),
+                         true, false);
+  if (net::DoRequest(login, true) != net::kResAnswer) {
+    l.sInfo = login.out_info;
+    return false;
+  }
+  Json answer;
+  if (ParseJson(login.out_info, &answer)) {
+    if (MemberText(answer, "resultCode") != kBureauOk) {
+      l.sInfo = MemberText(answer, "resultMsg");
+      return false;
+    }
+    next = MemberText(answer, "resultObj");
+  }
+
+  net::ThMsg ticket = Get(next, true, false);
+  if (net::DoRequest(ticket, true) != net::kResAnswer) {
+    l.sInfo = ticket.out_info;
+    return false;
+  }
+  DumpDebugFile("queryDsxx.txt", ticket.out_info);
+  SetTaxPlaces(PlacesOf(ticket.out_info));
+
+  if (djxh.empty()) return true;
+  net::ThMsg change =
+      Get(base_url + "/zjgfdzswj/UserController/changeDsxx/" + net::UrlEncodeText(djxh) + ".do",
+          true, true);
+  if (net::DoRequest(change, true) != net::kResAnswer) {
+    l.sInfo = change.out_info;
+    return false;
+  }
+  DumpDebugFile("changeDsxx.txt", change.out_info);
+  if (!ParseJson(change.out_info, &answer)) return false;
+  if (MemberText(answer, "resultCode") == kBureauOk) return true;
+  l.sInfo = MemberText(answer, "resultMsg");
+  return false;
+}
+
+}  // namespace
+
+TRNsrxx& PendingLogin() {
+  static TRNsrxx record;
+  return record;
+}
+
+void SetPasswordEncryptor(start::RsaEncodeFn encryptor) { g_encryptor = encryptor; }
+
+std::string PlaceQueryUrl() { return BureauBaseUrl() + "/zjgfdzswj/nsrxx/queryDsxx.do"; }
+
+void InitUrlReq(TGetUrlReq& r) {
+  r.bNeedLogin = true;
+  r.bReLogin = false;
+}
+
+bool ResolveUrl(TGetUrlReq& r) {
+  r.sFinalUrl = r.sReqUrl;
+  if (!r.bNeedLogin) return true;
+  if (!ForceLogin && net::CookieValid(r.sReqUrl, 30)) return true;
+  ForceLogin = false;
+  TLoginInfo login;
+  login.openUrl = r.sReqUrl;
+  if (!LoginBureau(login)) {
+    r.sInfo = login.sInfo;
+    return false;
+  }
+  r.sFinalUrl = login.sRes;
+  r.bReLogin = false;
+  return true;
+}
+
+bool LoginBureau(TLoginInfo& l) {
+  l.sRes = l.openUrl;
+  l.sInfo.clear();
+  try {
+    return LoginSteps(l);
+  } catch (const std::exception& e) {
+    base::ReportError(e.what());
+    l.sInfo = std::string("企业登陆出错！") + e.what();
+    return false;
+  }
+}
+
+bool QueryTaxSourcePlaces(std::string* error) {
+  SetTaxPlaces(Json::array());
+  Json list = Json::array();
+  if (!QueryPlaces(&list, error)) return false;
+  SetTaxPlaces(std::move(list));
+  return true;
+}
+
+void getSydThread() {
+  std::lock_guard lock(g_jobs_mutex);
+  try {
+    g_jobs.emplace_back([] {
+      Json list = Json::array();
+      std::string error;
+      if (!QueryPlaces(&list, &error)) base::LogDebug("syd===========" + error);
+      base::Ui().PostToMain([list = std::move(list)]() mutable { SetTaxPlaces(std::move(list)); });
+    });
+  } catch (const std::exception& e) {
+    base::ReportError(std::string("syd===========") + e.what());
+  }
+}
+
+void WaitTaxPlaceQueries() {
+  std::vector<std::jthread> jobs;
+  {
+    std::lock_guard lock(g_jobs_mutex);
+    jobs.swap(g_jobs);
+  }
+  for (std::jthread& job : jobs) job.join();
+}
+
+}  // namespace mbtq::bureau

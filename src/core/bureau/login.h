@@ -1,0 +1,50 @@
+// Bureau login and session reuse: resolving a service URL (logging in first when the session
+// cookie is stale or a fresh login is forced), the login with its ticket step and place
+// switch, and the tax-source place query, also as a background job.
+#pragma once
+
+#include <string>
+
+#include "core/bureau/enterprise.h"
+#include "core/start/startup.h"
+
+namespace mbtq::bureau {
+
+struct TLoginInfo {
+  std::string openUrl;  // the service URL that needs the login
+  std::string sRes;     // the URL to call afterwards
+  std::string sInfo;    // error text
+};
+
+struct TGetUrlReq {
+  std::string sReqUrl;
+  std::string sFinalUrl;
+  std::string sInfo;
+  bool bNeedLogin = true;
+  bool bReLogin = false;
+};
+
+// The credentials the login dialog is verifying (nsrsbh, shxydm, sbmm); empty otherwise.
+TRNsrxx& PendingLogin();
+// The next ResolveUrl logs in even with a valid session cookie. Main thread only.
+inline bool ForceLogin = false;
+
+// The encryptor the login uses; null (the default) means the one gate 2 bound.
+void SetPasswordEncryptor(start::RsaEncodeFn encryptor);
+
+void InitUrlReq(TGetUrlReq& r);
+bool ResolveUrl(TGetUrlReq& r);
+bool LoginBureau(TLoginInfo& l);
+
+// Replaces jsTaxPlaces with the places of the current session (no login).
+bool QueryTaxSourcePlaces(std::string* error);
+// The same query on a background thread; its list is handed to the main thread as a posted
+// job. Nothing waits for it.
+void getSydThread();
+// Waits for the background queries started so far (for the end of the program and tests).
+void WaitTaxPlaceQueries();
+
+// The service URL the login asks the bureau to hand its ticket to.
+std::string PlaceQueryUrl();
+
+}  // namespace mbtq::bureau

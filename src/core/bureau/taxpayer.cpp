@@ -1,0 +1,270 @@
+#include "core/bureau/taxpayer.h"
+
+#include <exception>
+#include <vector>
+
+#include "core/base/log.h"
+#include "core/base/messages.h"
+#include "core/base/text_utils.h"
+#include "core/bureau/bureau_answer.h"
+#include "core/bureau/login.h"
+#include "core/bureau/password_store.h"
+#include "core/bureau/settings.h"
+#include "core/db/database.h"
+#include "core/db/operations.h"
+#include "core/net/request.h"
+#include "core/net/url_text.h"
+
+namespace mbtq::bureau {
+namespace {
+
+constexpr char kVerifyFailed[] = "验证企业信息出错，请联系客服热线4000-000000！";
+
+// The failure path of the verification: nothing half-done stays.
+bool VerifyFails(base::WindowRef owner, const std::string& error) {
+  db::SetTransaction(2);
+  base::ShowMsg(owner, kVerifyFailed + std::string(kCrLf) + error);
+  return false;
+}
+
+bool Query(const std::string& sql, const std::vector<base::SqlParam>& params, db::TArr_vals* rows,
+           std::string* error) {
+  try {
+    return db::QueryRows(db::qryMain(), sql, params, false, rows, error);
+  } catch (const std::exception& e) {
+    *error = e.what();
+    return false;
+  }
+}
+
+bool Exec(const std::string& sql, const std::vector<base::SqlParam>& params, std::string* error) {
+  return db::ExecSql(db::qryMain(), sql, params, error);
+}
+
+bool ProfileSteps(nlohmann::ordered_json& p) {
+  std::string req_url = MemberText(p, "reqUrl");
+  if (req_url.empty()) req_url = BureauBaseUrl() + "/zjgfdzswj";
+  TGetUrlReq r;
+  r.sReqUrl = req_url + "/UserController/getUser.do";
+  InitUrlReq(r);
+  if (!ResolveUrl(r)) {
+    p["ErrInfo"] = r.sInfo;
+    return false;
+  }
+  net::ThMsg m;
+  m.In_url = r.sFinalUrl;
+  m.bz_getCookie = r.bReLogin;
+  m.bz_setCookie = !r.bReLogin;
+  if (net::DoRequest(m, true) != net::kResAnswer) {
+    p["ErrInfo"] = "检验密码出错！" + std::string(kCrLf) + m.out_info;
+    return false;
+  }
+  Json answer;
+  if (!ParseJson(m.out_info, &answer)) {
+    p["ErrInfo"] = "获取企业信息出错！" + std::string(kCrLf) + "服务器返回信息有误！";
+    return false;
+  }
+  if (MemberText(answer, "resultCode") != kBureauOk) {
+    p["ErrInfo"] = MemberText(answer, "resultMsg");
+    return false;
+  }
+  DumpDebugFile("nsrInfo.txt", m.out_info);
+  try {
+    const Json* obj = MemberOf(answer, "resultObj");
+    const Json* info = obj ? MemberOf(*obj, "nsrInfo") : nullptr;
+    const Json* nsrxx = info ? MemberOf(*info, "nsrxx") : nullptr;
+    if (nsrxx) {
+      p["nsrsbh"] = MemberText(*nsrxx, "NSRSBH");
+      p["shxydm"] = MemberText(*nsrxx, "SHXYDM");
+      p["nsrmc"] = MemberText(*nsrxx, "NSRMC");
+      p["djxh"] = MemberText(*nsrxx, "DJXH");
+      p["swjgdm"] = MemberText(*info, "SWJG_DM");
+      p["scjydz"] = MemberText(*nsrxx, "SCJYDZ");
+      p["scjydz_xzqh"] = MemberText(*nsrxx, "SCJYDZXZQHSZ_DM");
+      p["scjydz_jdxz"] = MemberText(*nsrxx, "JDXZ_DM");
+    }
+    if (base::Trim(MemberText(p, "shxydm")).empty()) p["shxydm"] = MemberText(p, "nsrsbh");
+    if (MemberText(p, "nsrmc").empty()) {
+      p["ErrInfo"] = "获取企业信息出错，未获取到企业名称！";
+      return false;
+    }
+    return true;
+  } catch (const std::exception& e) {
+    base::ReportError(e.what());
+    return false;
+  }
+}
+
+// A known registration: only the columns that changed, and the password always.
+bool UpdateKnown(const TRNsrxx& r, const db::Row_vals& row, const std::string& sealed,
+                 std::string* error) {
+  // row: qyid,nsrdzdah,djxh,shxydm,nsrsbh,nsrmc,zzslx,sdslx,swjgdm,jydz,ssdqdm
+  const std::pair<const char*, std::pair<const std::string*, size_t>> columns[] = {
+      {"shxydm", {&r.shxydm, 3}}, {"nsrsbh", {&r.nsrsbh, 4}}, {"nsrmc", {&r.nsrmc, 5}},
+      {"zzslx", {&r.zzslx, 6}},   {"sdslx", {&r.sdslx, 7}},   {"swjgdm", {&r.swjgdm, 8}},
+      {"jydz", {&r.scjydz, 9}},   {"ssdqdm", {&r.xzqh, 10}}};
+  std::string set;
+  std::vector<base::SqlParam> params;
+  for (const auto& [column, value] : columns) {
+    if (*value.first == row[value.second]) continue;
+    set += std::string(",") + column + "=?";
+    params.emplace_back(*value.first);
+  }
+  set += ",sbmm=?";
+  params.emplace_back(sealed);
+  params.emplace_back(r.djxh);
+  db::SetTransaction(0);
+  if (!Exec("update dj_qyxx set " + set.substr(1) + " where djxh=?", params, error)) return false;
+  db::SetTransaction(1);
+  return true;
+}
+
+bool VerifySteps(TRNsrxx& r, base::WindowRef owner) {
+  if (!FetchTaxpayer(r, owner)) {
+    base::ShowMsg(owner, r.errInfo);
+    return false;
+  }
+  if (r.djxh.empty()) {
+    db::SetTransaction(2);
+    base::ShowMsg(owner, "检验密码出错，未获取到企业信息！");
+    return false;
+  }
+  std::string error;
+  std::string sealed;
+  if (!SealPassword(base::Trim(r.sbmm), &sealed, &error)) return VerifyFails(owner, error);
+
+  db::TArr_vals rows;
+  if (!Query("select qyid,nsrdzdah,djxh,shxydm,nsrsbh,nsrmc,zzslx,sdslx,swjgdm,jydz,ssdqdm "
+             "from dj_qyxx where djxh=?",
+             {r.djxh}, &rows, &error)) {
+    return VerifyFails(owner, error);
+  }
+  if (!rows.empty()) {
+    r.qyid = rows.front()[0];
+    if (!UpdateKnown(r, rows.front(), sealed, &error)) return VerifyFails(owner, error);
+  } else {
+    if (!Query("select qyid,nsrdzdah,djxh,shxydm from dj_qyxx where shxydm=?", {r.shxydm}, &rows,
+               &error)) {
+      return VerifyFails(owner, error);
+    }
+    db::SetTransaction(0);
+    if (!rows.empty()) {
+      // Stored under an older registration: the row keeps its id.
+      if (!Exec("update dj_qyxx set djxh=?,nsrsbh=?,nsrmc=?,sbmm=?,swjgdm=?,jydz=?,ssdqdm=? "
+                "where qyid=?",
+                {r.djxh, r.nsrsbh, r.nsrmc, sealed, r.swjgdm, r.scjydz, r.xzqh, rows.front()[0]},
+                &error)) {
+        return VerifyFails(owner, error);
+      }
+      r.qyid = rows.front()[0];
+    } else {
+      std::string qyid;
+      long long id = 0;
+      if (!NextEnterpriseId(&qyid, &error) || !ParseQyid(qyid, &id)) {
+        return VerifyFails(owner, error);
+      }
+      if (!Exec("insert into dj_qyxx (nsrsbh,nsrmc,sbmm,qyid,djxh,shxydm,kjzd,yjddm,zzslx,sdslx,"
+                "swjgdm,jydz,ssdqdm) values (?,?,?,?,?,?,?,?,?,?,?,?,?)",
+                {r.nsrsbh, r.nsrmc, sealed, static_cast<int64_t>(id), r.djxh, r.shxydm, r.kjzd,
+                 r.yjddm, r.zzslx, r.sdslx, r.swjgdm, r.scjydz, r.xzqh},
+                &error)) {
+        return VerifyFails(owner, error);
+      }
+      r.qyid = qyid;
+      // The row and its history go in together or not at all.
+      if (!AddEnterpriseHistory(r, owner)) {
+        db::SetTransaction(2);
+        r.qyid.clear();
+        return false;
+      }
+    }
+    db::SetTransaction(1);
+  }
+  CurrentLoginId() = r.shxydm;
+  CurrentQyid() = r.qyid;
+  return true;
+}
+
+}  // namespace
+
+bool FetchTaxpayerInfo(nlohmann::ordered_json& p, base::WindowRef owner) {
+  try {
+    PendingLogin().nsrsbh = MemberText(p, "nsrsbh");
+    PendingLogin().shxydm = MemberText(p, "nsrsbh");
+    PendingLogin().sbmm = MemberText(p, "sbmm");
+    return ProfileSteps(p);
+  } catch (const std::exception& e) {
+    base::ReportError(e.what());
+    base::Ui().Notify(owner, 0, "检验密码出错！" + std::string(kCrLf) + e.what());
+    return false;
+  }
+}
+
+bool FetchTaxpayer(TRNsrxx& r, base::WindowRef owner) {
+  nlohmann::ordered_json p{{"nsrsbh", r.nsrsbh}, {"sbmm", r.sbmm}};
+  if (!FetchTaxpayerInfo(p, owner)) {
+    r.errInfo = MemberText(p, "ErrInfo");
+    return false;
+  }
+  r.nsrsbh = MemberText(p, "nsrsbh");
+  r.nsrmc = MemberText(p, "nsrmc");
+  r.shxydm = MemberText(p, "shxydm");
+  r.djxh = MemberText(p, "djxh");
+  r.swjgdm = MemberText(p, "swjgdm");
+  r.scjydz = MemberText(p, "scjydz");
+  r.xzqh = MemberText(p, "scjydz_xzqh");
+  r.jdxz = MemberText(p, "scjydz_jdxz");
+  return true;
+}
+
+bool VerifyEnterprise(TRNsrxx& r, base::WindowRef owner) {
+  try {
+    return VerifySteps(r, owner);
+  } catch (const std::exception& e) {
+    db::SetTransaction(2);
+    base::LogError(std::string("VerifyEnterprise: ") + e.what());
+    return false;
+  }
+}
+
+bool SwitchTaxSourcePlace(const std::string& djxh, std::string* error, base::WindowRef owner) {
+  base::Ui().ShowWaitMsg("正在切换税源地，请稍候...");
+  error->clear();
+  bool ok = false;
+  try {
+    TGetUrlReq r;
+    r.sReqUrl = BureauBaseUrl() + "/zjgfdzswj/UserController/changeDsxx/" +
+                net::UrlEncodeText(djxh) + ".do";
+    InitUrlReq(r);
+    if (!ResolveUrl(r)) {
+      *error = r.sInfo;
+    } else {
+      net::ThMsg m;
+      m.In_url = r.sFinalUrl;
+      m.bz_setCookie = true;
+      m.bz_getCookie = true;
+      Json answer;
+      if (net::DoRequest(m, true) != net::kResAnswer) {
+        *error = m.out_info;
+      } else if (!ParseJson(m.out_info, &answer)) {
+        // Not JSON: the switch failed without a text of its own.
+      } else if (MemberText(answer, "resultCode") != kBureauOk) {
+        *error = MemberText(answer, "resultMsg");
+      } else {
+        ok = true;
+        TRNsrxx again;
+        again.nsrsbh = CurrentEnterprise().nsrsbh;
+        again.sbmm = CurrentEnterprise().sbmm;
+        if (VerifyEnterprise(again, owner)) SelectEnterprise(again.qyid);
+      }
+    }
+  } catch (const std::exception& e) {
+    *error = std::string("切换企业税源地出错！") + e.what();
+    ok = false;
+  }
+  base::Ui().ShowWaitMsg({});
+  PendingLogin() = TRNsrxx();
+  return ok;
+}
+
+}  // namespace mbtq::bureau

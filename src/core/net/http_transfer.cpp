@@ -1,0 +1,228 @@
+#include "core/net/http_transfer.h"
+
+#include <curl/curl.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <sstream>
+
+#include "core/base/codepage.h"
+#include "core/base/text_utils.h"
+#include "core/bureau/settings.h"
+#include "core/net/url_text.h"
+
+namespace mbtq::net {
+namespace {
+
+struct EasyFree {
+  void operator()(CURL* c) const { curl_easy_cleanup(c); }
+};
+struct SlistFree {
+  void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+struct MimeFree {
+  void operator()(curl_mime* m) const { curl_mime_free(m); }
+};
+
+void GlobalInit() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+std::string ReadFileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// Adds the configured bureau CA to the default trust store of this exchange.
+CURLcode AddBureauCa(CURL*, void* ssl_ctx, void* user) {
+  const std::string& pem = *static_cast<const std::string*>(user);
+  SSL_CTX* ctx = static_cast<SSL_CTX*>(ssl_ctx);
+  SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
+  if (pem.empty()) return CURLE_OK;
+  X509_STORE* store = SSL_CTX_get_cert_store(ctx);
+  BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
+  if (!bio) return CURLE_OUT_OF_MEMORY;
+  STACK_OF(X509_INFO)* infos = PEM_X509_INFO_read_bio(bio, nullptr, nullptr, nullptr);
+  BIO_free(bio);
+  if (!infos) return CURLE_SSL_CACERT_BADFILE;
+  for (int i = 0; i < sk_X509_INFO_num(infos); ++i) {
+    X509_INFO* info = sk_X509_INFO_value(infos, i);
+    if (info->x509) X509_STORE_add_cert(store, info->x509);
+  }
+  sk_X509_INFO_pop_free(infos, X509_INFO_free);
+  return CURLE_OK;
+}
+
+size_t WriteBody(char* data, size_t size, size_t count, void* user) {
+  static_cast<HttpAnswer*>(user)->body.append(data, size * count);
+  return size * count;
+}
+
+size_t WriteHeader(char* data, size_t size, size_t count, void* user) {
+  auto* answer = static_cast<HttpAnswer*>(user);
+  std::string line(data, size * count);
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  if (line.starts_with("HTTP/")) {
+    // A new answer (after a redirect or an interim answer) starts over.
+    answer->answered = true;
+    answer->status_line = line;
+    answer->header_lines.clear();
+    answer->body.clear();
+  } else if (!line.empty()) {
+    answer->header_lines.push_back(line);
+  }
+  return size * count;
+}
+
+std::vector<std::string> StoreCookies(CURL* curl) {
+  std::vector<std::string> cookies;
+  curl_slist* list = nullptr;
+  if (curl_easy_getinfo(curl, CURLINFO_COOKIELIST, &list) != CURLE_OK) return cookies;
+  for (curl_slist* item = list; item; item = item->next) {
+    // Netscape format: domain, flag, path, secure, expiry, name, value.
+    std::vector<std::string> fields = base::SplitText(item->data, "\t");
+    if (fields.size() >= 7) cookies.push_back(fields[5] + "=" + fields[6]);
+  }
+  curl_slist_free_all(list);
+  return cookies;
+}
+
+}  // namespace
+
+bool Perform(const HttpCall& call, HttpAnswer* answer) {
+  GlobalInit();
+  *answer = HttpAnswer();
+  std::unique_ptr<CURL, EasyFree> curl(curl_easy_init());
+  if (!curl) {
+    answer->error = "cannot create the HTTP client";
+    return false;
+  }
+  CURL* c = curl.get();
+  char error_buffer[CURL_ERROR_SIZE] = {};
+  const bool secure = IsSecureUrl(call.url);
+  std::string ca_pem;
+  if (std::filesystem::path ca = bureau::BureauCaFile(); !ca.empty()) ca_pem = ReadFileBytes(ca);
+
+  curl_easy_setopt(c, CURLOPT_URL, call.url.c_str());
+  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error_buffer);
+  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(c, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(c, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, AddBureauCa);
+  curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, &ca_pem);
+  if (secure) {
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 15L);
+    curl_easy_setopt(c, CURLOPT_COOKIEFILE, "");  // a fresh in-memory store
+  }
+  if (call.connect_timeout_ms > 0) {
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, call.connect_timeout_ms);
+  }
+  if (call.read_timeout_ms > 0) {
+    // No byte for the read timeout ends the exchange, as a socket read timeout would.
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, (call.read_timeout_ms + 999) / 1000);
+  }
+  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, WriteBody);
+  curl_easy_setopt(c, CURLOPT_WRITEDATA, answer);
+  curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, WriteHeader);
+  curl_easy_setopt(c, CURLOPT_HEADERDATA, answer);
+
+  curl_slist* raw_headers = nullptr;
+  for (const std::string& line : call.headers)
+    raw_headers = curl_slist_append(raw_headers, line.c_str());
+  // Without a content type the library must not add one of its own.
+  std::string type_line = "Content-Type:";
+  if (!call.content_type.empty()) type_line += " " + call.content_type;
+  if (call.upload_file.empty()) raw_headers = curl_slist_append(raw_headers, type_line.c_str());
+  raw_headers = curl_slist_append(raw_headers, "Expect:");
+  std::unique_ptr<curl_slist, SlistFree> headers(raw_headers);
+  curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+
+  std::unique_ptr<curl_mime, MimeFree> mime;
+  if (!call.upload_file.empty()) {
+    mime.reset(curl_mime_init(c));
+    curl_mimepart* part = curl_mime_addpart(mime.get());
+    curl_mime_name(part, "file");
+    if (curl_mime_filedata(part, call.upload_file.c_str()) != CURLE_OK) {
+      answer->error = "cannot read " + call.upload_file.string();
+      return false;
+    }
+    curl_mime_type(part, "application");
+    curl_easy_setopt(c, CURLOPT_MIMEPOST, mime.get());
+  } else if (call.post) {
+    curl_easy_setopt(c, CURLOPT_POST, 1L);
+    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(call.body.size()));
+    curl_easy_setopt(c, CURLOPT_COPYPOSTFIELDS, call.body.c_str());
+  } else {
+    curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+  }
+
+  CURLcode rc = curl_easy_perform(c);
+  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &answer->status);
+  char* type = nullptr;
+  if (curl_easy_getinfo(c, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type) {
+    answer->content_type = type;
+  }
+  char* location = nullptr;
+  if (curl_easy_getinfo(c, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location) {
+    answer->location = location;
+  }
+  // The raw Location header is used as it stands (the library would resolve a relative one).
+  for (const std::string& line : answer->header_lines) {
+    if (base::StartsWithNoCase(line, "location:")) answer->location = base::Trim(line.substr(9));
+  }
+  if (secure) answer->store_cookies = StoreCookies(c);
+  if (rc != CURLE_OK) {
+    answer->error = error_buffer[0] ? std::string(error_buffer) : curl_easy_strerror(rc);
+    while (!answer->error.empty() && answer->error.back() == '\n') answer->error.pop_back();
+    return false;
+  }
+  return true;
+}
+
+std::string DecodeAnswer(const HttpAnswer& answer, bool utf8) {
+  if (utf8) return answer.body;
+  std::string type = base::ToLowerAscii(answer.content_type);
+  size_t at = type.find("charset=");
+  if (at == std::string::npos) {
+    return base::IsValidUtf8(answer.body) ? answer.body : base::FromAnsi(answer.body);
+  }
+  std::string charset = base::Trim(type.substr(at + 8));
+  if (size_t end = charset.find_first_of("; "); end != std::string::npos) charset.resize(end);
+  if (!charset.empty() && charset.front() == '"') charset = charset.substr(1, charset.size() - 2);
+  if (charset == "utf-8" || charset == "utf8") return answer.body;
+  return base::FromAnsi(answer.body);
+}
+
+std::string CookieTextOf(const HttpAnswer& answer) {
+  std::string text;
+  if (!answer.store_cookies.empty()) {
+    for (const std::string& cookie : answer.store_cookies) text += cookie + ";";
+    return text;
+  }
+  for (const std::string& line : answer.header_lines) {
+    if (base::ToLowerAscii(line).find("cookie:") == std::string::npos) continue;
+    if (!text.empty()) text += "; ";
+    text += line.substr(line.find(':') + 1);
+  }
+  return text;
+}
+
+std::string StatusErrorText(const HttpAnswer& answer) {
+  if (!answer.status_line.empty()) return answer.status_line;
+  return "HTTP status " + std::to_string(answer.status);
+}
+
+}  // namespace mbtq::net

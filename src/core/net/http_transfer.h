@@ -1,0 +1,51 @@
+// One HTTP(S) exchange through libcurl with the project's transport rules: peers verified
+// (system CAs plus BureauCaFile), TLS 1.2 at least, HTTP and HTTPS only. HTTPS exchanges follow
+// redirects with their own fresh cookie store; plain HTTP ones stop at the first answer.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace mbtq::net {
+
+struct HttpCall {
+  std::string url;
+  bool post = false;
+  std::string body;                   // bytes as they go out
+  std::string content_type;           // sent only when not empty
+  std::vector<std::string> headers;   // further "Name: value" lines
+  std::filesystem::path upload_file;  // when set: a multipart body with this file as "file"
+  long connect_timeout_ms = 0;        // 0: the library's default
+  long read_timeout_ms = 0;           // 0: none
+};
+
+struct HttpAnswer {
+  bool answered = false;  // a status line arrived
+  std::string error;      // transport error text when not answered or cut off
+  long status = 0;
+  std::string status_line;                // of the last answer, e.g. "HTTP/1.1 302 Found"
+  std::vector<std::string> header_lines;  // raw lines of the last answer, without CR LF
+  std::string body;                       // raw bytes
+  std::string content_type;
+  std::string location;
+  std::vector<std::string> store_cookies;  // HTTPS: "name=value" in the store's order
+};
+
+// False when the transfer failed (answer->error says why); an answer may still have arrived.
+bool Perform(const HttpCall& call, HttpAnswer* answer);
+
+// The answer as UTF-8: as UTF-8 when `utf8` (the record's Encoding) or the declared charset
+// is UTF-8; in the ANSI code page when another charset is declared; without a charset, as
+// UTF-8 when the bytes are valid UTF-8 (JSON's own default), else in the ANSI code page.
+std::string DecodeAnswer(const HttpAnswer& answer, bool utf8);
+
+// The cookie text a capture takes from an answer: the store's cookies as "name=value;" each,
+// or, without any, the text after the first ":" of every header line containing "cookie:"
+// (case ignored), joined with "; ".
+std::string CookieTextOf(const HttpAnswer& answer);
+
+// Text of a status error, as "HTTP/1.1 500 Internal Server Error".
+std::string StatusErrorText(const HttpAnswer& answer);
+
+}  // namespace mbtq::net

@@ -1,0 +1,43 @@
+// One bureau request (GET, or POST of a text body): the record it travels in, the exchange
+// itself with its cookie rules and its one-time 302 follow on plain HTTP, and the in-thread
+// runner every bureau call uses.
+#pragma once
+
+#include <string>
+
+namespace mbtq::net {
+
+// Result codes of requests and uploads.
+inline constexpr int kResNone = 0;       // failed before an answer
+inline constexpr int kResAnswer = 99;    // answer received
+inline constexpr int kResError = -1;     // transport or status error (upload: also not JSON)
+inline constexpr int kResRejected = -2;  // upload answer with a code other than "0"
+
+// The default connect and read timeout.
+inline constexpr int kDefaultTimeoutMs = 30000;
+
+struct ThMsg {
+  std::string In_url;
+  std::string In_nr;     // POST body; ignored for GET
+  std::string out_info;  // answer text, or the error text
+  bool bz_post = false;
+  std::string ContentType;  // not sent when empty
+  std::string Encoding;     // "UTF-8", or empty for the ANSI code page
+  int i_res = kResNone;
+  bool bz_getCookie = false;
+  bool bz_setCookie = false;
+  std::string sTimeOut;  // milliseconds; empty or not a number means 30000
+};
+
+// The timeout a record asks for.
+int TimeoutMsOf(const std::string& time_out);
+
+// Runs the request on the calling thread; fills out_info and i_res and returns i_res.
+int ExecRequest(ThMsg& m);
+// Runs ExecRequest on a worker thread while the caller pumps events; 0 when the thread could
+// not be started or awaited.
+int RunRequestInThread(ThMsg& m);
+// With `in_thread` through RunRequestInThread, else ExecRequest directly. Never throws.
+int DoRequest(ThMsg& m, bool in_thread);
+
+}  // namespace mbtq::net

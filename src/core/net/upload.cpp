@@ -1,0 +1,117 @@
+#include "core/net/upload.h"
+
+#include <exception>
+#include <nlohmann/json.hpp>
+
+#include "core/base/codepage.h"
+#include "core/base/log.h"
+#include "core/base/text_utils.h"
+#include "core/net/http_transfer.h"
+#include "core/net/session_cookie.h"
+#include "core/net/url_text.h"
+#include "core/net/worker.h"
+
+namespace mbtq::net {
+namespace {
+
+using Json = nlohmann::ordered_json;
+constexpr char kCrLf[] = "\r\n";
+constexpr char kServiceError[] = "请求服务出错！";
+
+bool Success(const HttpAnswer& answer) { return answer.status >= 200 && answer.status < 300; }
+
+// The answer as the client keeps it: through the ANSI code page and back, raw when that
+// leaves nothing.
+std::string KeptText(const HttpAnswer& answer) {
+  std::string text = DecodeAnswer(answer, false);
+  std::string kept = base::FromAnsi(base::ToAnsi(text));
+  return kept.empty() ? text : kept;
+}
+
+std::string MemberText(const Json& object, const char* key) {
+  auto it = object.find(key);
+  if (it == object.end() || it->is_null()) return {};
+  return it->is_string() ? it->get<std::string>() : it->dump();
+}
+
+int Fail(Trc_file_upload& u, const std::string& url, const std::string& message) {
+  u.out_info = std::string(kServiceError) + kCrLf + message;
+  base::ReportError(MaskUrl(url) + kCrLf + u.out_info);
+  return kResError;
+}
+
+int Exchange(Trc_file_upload& u) {
+  HttpCall call;
+  call.url = u.url;
+  call.post = true;
+  call.upload_file = u.fName;
+  call.read_timeout_ms = kDefaultTimeoutMs;
+  if (u.bz_setCookie && CookieValid(u.url, 30)) {
+    call.headers.push_back("Cookie: " + SessionCookie().sCookie);
+  }
+  HttpAnswer answer;
+  bool transferred = Perform(call, &answer);
+  if (transferred && Success(answer)) {
+    u.out_info = KeptText(answer);
+    if (u.bz_getCookie) CaptureCookieText(CookieTextOf(answer), u.url);
+  } else if (transferred && answer.status == 302 && !IsSecureUrl(u.url)) {
+    const std::string cookies = CookieTextOf(answer);
+    CaptureCookieText(cookies, u.url);
+    HttpCall again = call;
+    again.url = answer.location;
+    if (!cookies.empty()) again.headers.push_back("cookie:" + cookies);
+    HttpAnswer second;
+    transferred = Perform(again, &second);
+    if (!transferred || !Success(second)) {
+      return Fail(u, again.url, transferred ? StatusErrorText(second) : second.error);
+    }
+    base::LogDebug("res:" + DecodeAnswer(second, false));
+    u.out_info = base::Trim(KeptText(second));
+  } else {
+    return Fail(u, u.url, transferred ? StatusErrorText(answer) : answer.error);
+  }
+
+  Json parsed = Json::parse(u.out_info, nullptr, false);
+  if (parsed.is_discarded() || !parsed.is_object()) {
+    base::LogError("UpFile_server:" + u.out_info);
+    u.out_info = "服务器返回信息错误！";
+    return kResError;
+  }
+  const std::string code = MemberText(parsed, "code");
+  if (code == "0") return kResAnswer;
+  if (!u.bz_resAll) u.out_info = code + " " + MemberText(parsed, "msg");
+  return kResRejected;
+}
+
+}  // namespace
+
+int ExecUpload(Trc_file_upload& u) {
+  u.out_info.clear();
+  int result = kResNone;
+  try {
+    result = Exchange(u);
+  } catch (const std::exception& e) {
+    u.out_info = std::string(kServiceError) + kCrLf + e.what();
+    base::LogError("UpFile_server:" + u.out_info);
+    result = kResError;
+  }
+  u.i_res = result;
+  return result;
+}
+
+int RunUploadInThread(Trc_file_upload& u) {
+  u.out_info.clear();
+  if (!RunOnWorker([&u] {
+        u.i_res = kResNone;
+        ExecUpload(u);
+      })) {
+    u.i_res = kResNone;
+  }
+  return u.i_res;
+}
+
+int UploadFile(Trc_file_upload& u, bool in_thread) {
+  return in_thread ? RunUploadInThread(u) : ExecUpload(u);
+}
+
+}  // namespace mbtq::net

@@ -1,0 +1,15 @@
+// The factory table's entries: each window class of the program, by its class name. A window
+// unit adds its line here when it lands.
+#include "gui/kit/form_launcher.h"
+#include "gui/kit/test_window.h"
+
+namespace mbtq::gui {
+
+void RegisterFormClasses() {
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
+  RegisterFormClass("TfrmTest", [] { return new TfrmTest; });
+}
+
+}  // namespace mbtq::gui

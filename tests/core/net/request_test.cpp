@@ -1,0 +1,328 @@
+#include "core/net/request.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "bureau_sim_process.h"
+#include "core/base/codepage.h"
+#include "core/base/log.h"
+#include "core/bureau/settings.h"
+#include "core/net/session_cookie.h"
+#include "core/net/url_text.h"
+#include "core/start/app_state.h"
+#include "fake_ui.h"
+#include "temp_dir.h"
+
+namespace mbtq::net {
+namespace {
+
+using Json = nlohmann::ordered_json;
+using test::BureauSim;
+
+constexpr char kPage[] = "/zjgfdzswj/some/page.html";
+constexpr char kProfile[] = "/zjgfdzswj/UserController/getUser.do";
+
+// A program folder whose settings point at a fresh stand-in.
+class RequestTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("APPDATA", (dir_ / "appdata").c_str(), 1);
+    test::WriteFile(dir_ / "log4me.ini", "[log4me]\r\nlevel=debug\r\n");
+    base::StartProcessLogger(dir_.path(), "test_net");
+    ClearSessionCookie();
+  }
+  void TearDown() override {
+    ClearSessionCookie();
+    bureau::ResetSettings();
+    base::StopProcessLogger();
+  }
+  void Start(bool plain_http, bool trust_ca = true) {
+    sim_ = std::make_unique<BureauSim>(plain_http);
+    ASSERT_TRUE(sim_->ok());
+    std::string ca = trust_ca ? sim_->ca().string() : "";
+    test::WriteFile(dir_ / "tvpz.pz",
+                    "[config]\r\nBureauBaseUrl=" + sim_->url() + "\r\nBureauCaFile=" + ca + "\r\n");
+    bureau::SetAppDir(dir_.path());
+    bureau::ReadConfig();
+  }
+  std::string Url(const std::string& path) const { return sim_->url() + path; }
+  std::string Log() const {
+    return base::FromAnsi(test::ReadFile(base::ProcessLogger()->CurrentFile()));
+  }
+  // A logged-in session through the login and ticket steps (the stand-in takes any password).
+  void LogIn() {
+    sim_->Control("/__sim/config", Json{{"anyPassword", true}});
+    ThMsg login;
+    login.In_url =
+        Url("/zjgfdzswj/LoginController/loginClientPwd.do?userName=91330106MA27XK3L5D"
+            "&password=x&service=" +
+            UrlEncodeText(Url("/zjgfdzswj/nsrxx/queryDsxx.do")));
+    login.bz_getCookie = true;
+    ASSERT_EQ(ExecRequest(login), kResAnswer);
+    Json answer = Json::parse(login.out_info);
+    ThMsg ticket;
+    ticket.In_url = answer["resultObj"].get<std::string>();
+    ticket.bz_getCookie = true;
+    ASSERT_EQ(ExecRequest(ticket), kResAnswer) << ticket.out_info;
+  }
+
+  test::TempDir dir_;
+  std::unique_ptr<BureauSim> sim_;
+};
+
+TEST(TimeoutTest, EmptyOrNonNumericTimeoutsMeanThirtySeconds) {
+  struct Case {
+    const char* text;
+    int ms;
+  };
+  const Case cases[] = {{"", 30000},  {"abc", 30000}, {"12x", 30000},
+                        {"500", 500}, {" 700 ", 700}, {"-1", -1}};
+  for (const Case& c : cases) EXPECT_EQ(TimeoutMsOf(c.text), c.ms) << c.text;
+}
+
+TEST_F(RequestTest, HttpsIsVerifiedAgainstTheConfiguredCa) {
+  Start(false);
+  ThMsg m;
+  m.In_url = Url(kProfile);
+  EXPECT_EQ(ExecRequest(m), kResAnswer) << m.out_info;
+  EXPECT_EQ(Json::parse(m.out_info)["resultCode"], "900001");
+}
+
+TEST_F(RequestTest, HttpsWithAnUntrustedCertificateFails) {
+  Start(false, false);
+  ThMsg m;
+  m.In_url = Url(kProfile);
+  EXPECT_EQ(ExecRequest(m), kResError);
+  EXPECT_NE(m.out_info.find("certificate"), std::string::npos) << m.out_info;
+  EXPECT_TRUE(sim_->Journal().empty());
+}
+
+TEST_F(RequestTest, PlainHttp302IsFollowedOnceWithTheCapturedCookie) {
+  Start(true);
+  sim_->Fault(Json{{"path", kPage}, {"kind", "redirect"}, {"setCookie", "SIMID=r1; Path=/"}});
+  ThMsg m;
+  m.In_url = Url(kPage);
+  EXPECT_EQ(ExecRequest(m), kResAnswer) << m.out_info;
+  EXPECT_NE(m.out_info.find("bureau-sim page"), std::string::npos);
+  std::vector<Json> hits = sim_->Requests(kPage);
+  ASSERT_EQ(hits.size(), 2u);
+  EXPECT_TRUE(BureauSim::CookieLines(hits[0]).empty());
+  EXPECT_EQ(BureauSim::CookieLines(hits[1]), std::vector<std::string>{"SIMID=r1; Path=/"});
+  // Captured even though the record did not ask for cookies, attributes included.
+  EXPECT_EQ(SessionCookie().sCookie, " SIMID=r1; Path=/");
+  EXPECT_EQ(SessionCookie().sUrl, sim_->url());
+}
+
+TEST_F(RequestTest, ASecond302EndsAsMinusOne) {
+  Start(true);
+  sim_->Fault(Json{{"path", kPage}, {"kind", "redirect"}, {"times", 2}});
+  ThMsg m;
+  m.In_url = Url(kPage);
+  EXPECT_EQ(ExecRequest(m), kResError);
+  EXPECT_EQ(m.out_info, "HTTP/1.1 302 Found");
+  EXPECT_EQ(sim_->Requests(kPage).size(), 2u);
+}
+
+TEST_F(RequestTest, ARelativeLocationIsNotResolved) {
+  Start(true);
+  sim_->Fault(Json{{"path", kPage}, {"kind", "redirect"}, {"relative", true}});
+  ThMsg m;
+  m.In_url = Url(kPage);
+  EXPECT_EQ(ExecRequest(m), kResError);
+  EXPECT_FALSE(m.out_info.empty());
+  EXPECT_EQ(sim_->Requests(kPage).size(), 1u);
+}
+
+TEST_F(RequestTest, HttpsFollowsRedirectsItself) {
+  Start(false);
+  sim_->Fault(Json{{"path", kPage}, {"kind", "redirect"}, {"times", 2}});
+  ThMsg m;
+  m.In_url = Url(kPage);
+  EXPECT_EQ(ExecRequest(m), kResAnswer) << m.out_info;
+  EXPECT_EQ(sim_->Requests(kPage).size(), 3u);
+}
+
+TEST_F(RequestTest, NonNumericTimeoutWaitsLongerThanAShortOne) {
+  Start(true);
+  // "abc" means 30 s, so a 3 s answer arrives; 500 ms gives up on it.
+  struct Case {
+    const char* time_out;
+    int result;
+  };
+  for (const Case& c : {Case{"abc", kResAnswer}, Case{"500", kResError}}) {
+    sim_->Fault(Json{{"path", kPage}, {"kind", "delay"}, {"ms", 3000}});
+    ThMsg m;
+    m.In_url = Url(kPage);
+    m.sTimeOut = c.time_out;
+    EXPECT_EQ(ExecRequest(m), c.result) << c.time_out << ": " << m.out_info;
+  }
+}
+
+TEST_F(RequestTest, StatusErrorsAndClosedConnectionsEndAsMinusOneAndAreLogged) {
+  Start(false);
+  struct Case {
+    Json fault;
+    std::string text;
+  };
+  const Case cases[] = {
+      {Json{{"kind", "status"}, {"status", 500}}, "HTTP/1.1 500 Internal Server Error"},
+      {Json{{"kind", "status"}, {"status", 404}}, "HTTP/1.1 404 Not Found"},
+      {Json{{"kind", "status"}, {"status", 503}}, "HTTP/1.1 503 Service Unavailable"},
+      {Json{{"kind", "close"}}, ""},
+  };
+  for (const Case& c : cases) {
+    Json fault = c.fault;
+    fault["path"] = kPage;
+    sim_->Fault(fault);
+    ThMsg m;
+    m.In_url = Url(kPage);
+    EXPECT_EQ(ExecRequest(m), kResError);
+    if (!c.text.empty()) {
+      EXPECT_EQ(m.out_info, c.text);
+    } else {
+      EXPECT_FALSE(m.out_info.empty());
+    }
+    EXPECT_NE(Log().find(m.out_info), std::string::npos);
+  }
+}
+
+TEST_F(RequestTest, AnUnreachableBureauFailsWithTheTransportText) {
+  Start(true);
+  ThMsg m;
+  m.In_url = "http://127.0.0.1:1/x";
+  EXPECT_EQ(ExecRequest(m), kResError);
+  EXPECT_FALSE(m.out_info.empty());
+}
+
+TEST_F(RequestTest, TheSessionCookieGoesOnlyToItsOwnBaseWhenAskedFor) {
+  Start(false);
+  SetSessionCookie({sim_->url(), std::chrono::system_clock::now(), "JSESSIONID=abc;"});
+  struct Case {
+    bool set_cookie;
+    std::string base;
+    bool sent;
+  };
+  const Case cases[] = {
+      {true, sim_->url(), true}, {false, sim_->url(), false}, {true, "https://127.0.0.1:1", false}};
+  for (const Case& c : cases) {
+    SetSessionCookie({c.base, std::chrono::system_clock::now(), "JSESSIONID=abc;"});
+    sim_->Control("/__sim/reset", Json::object());
+    ThMsg m;
+    m.In_url = Url(kPage);
+    m.bz_setCookie = c.set_cookie;
+    ASSERT_EQ(ExecRequest(m), kResAnswer);
+    std::vector<std::string> lines = BureauSim::CookieLines(sim_->Requests(kPage).at(0));
+    EXPECT_EQ(lines == std::vector<std::string>{"JSESSIONID=abc;"}, c.sent) << c.base;
+  }
+}
+
+TEST_F(RequestTest, CapturedCookiesFollowTheStoreOnHttpsAndTheRawLinesOnHttp) {
+  struct Case {
+    bool plain;
+    std::string cookie;
+  };
+  const Case cases[] = {{false, "A=1;B=2;"}, {true, " A=1; Path=/;  B=2; HttpOnly"}};
+  for (const Case& c : cases) {
+    Start(c.plain);
+    ClearSessionCookie();
+    sim_->Fault(Json{{"path", kPage},
+                     {"kind", "cookies"},
+                     {"setCookies", Json::array({"A=1; Path=/", "B=2; HttpOnly"})}});
+    ThMsg m;
+    m.In_url = Url(kPage);
+    m.bz_getCookie = false;
+    ASSERT_EQ(ExecRequest(m), kResAnswer);
+    EXPECT_TRUE(SessionCookie().sCookie.empty());
+    sim_->Fault(Json{{"path", kPage},
+                     {"kind", "cookies"},
+                     {"setCookies", Json::array({"A=1; Path=/", "B=2; HttpOnly"})}});
+    m.bz_getCookie = true;
+    ASSERT_EQ(ExecRequest(m), kResAnswer);
+    EXPECT_EQ(SessionCookie().sCookie, c.cookie);
+    EXPECT_EQ(SessionCookie().sUrl, sim_->url());
+  }
+}
+
+TEST_F(RequestTest, BodiesGoOutInTheirEncodingAndEmptyBodiesAsEmptyEntities) {
+  Start(false);
+  struct Case {
+    std::string body;
+    std::string encoding;
+    std::string content_type;
+    std::string journal_body;
+  };
+  const Case cases[] = {
+      {R"({"useless":"中文"})", "UTF-8", "application/json; charset=UTF-8",
+       R"({"useless":"中文"})"},
+      {"中文", "", "", "(4 bytes)"},  // the ANSI (GBK) bytes
+      {"  ", "UTF-8", "", ""},
+  };
+  for (const Case& c : cases) {
+    sim_->Control("/__sim/reset", Json::object());
+    ThMsg m;
+    m.In_url = Url("/dzswjsbwebxyw/ggjk/jkfw/getgnlb.do");
+    m.bz_post = true;
+    m.In_nr = c.body;
+    m.Encoding = c.encoding;
+    m.ContentType = c.content_type;
+    ASSERT_EQ(ExecRequest(m), kResAnswer) << m.out_info;
+    Json entry = sim_->Requests("/dzswjsbwebxyw/ggjk/jkfw/getgnlb.do").at(0);
+    EXPECT_EQ(entry["method"], "POST");
+    EXPECT_EQ(entry["body"], c.journal_body);
+    std::string type, length;
+    for (const Json& h : entry["headers"]) {
+      if (h[0] == "Content-Type") type = h[1];
+      if (h[0] == "Content-Length") length = h[1];
+    }
+    EXPECT_EQ(type, c.content_type);
+    if (c.journal_body.empty()) {
+      EXPECT_EQ(length, "0");
+    }
+  }
+}
+
+TEST_F(RequestTest, ChineseTextSurvivesWithAndWithoutACharset) {
+  Start(false);
+  LogIn();
+  for (const char* kind : {"patch", "nocharset"}) {
+    sim_->Fault(Json{{"path", kProfile}, {"kind", kind}});
+    ThMsg m;
+    m.In_url = Url(kProfile);
+    m.bz_setCookie = true;
+    ASSERT_EQ(ExecRequest(m), kResAnswer);
+    Json answer = Json::parse(m.out_info);
+    EXPECT_EQ(answer["resultObj"]["nsrInfo"]["nsrxx"]["NSRMC"], "杭州青禾科技有限公司") << kind;
+  }
+}
+
+TEST_F(RequestTest, InThreadRequestsPumpEventsUntilTheWorkerEnds) {
+  Start(true);
+  test::FakeUi ui;
+  sim_->Fault(Json{{"path", kPage}, {"kind", "delay"}, {"ms", 400}});
+  ThMsg m;
+  m.In_url = Url(kPage);
+  EXPECT_EQ(DoRequest(m, true), kResAnswer);
+  EXPECT_NE(m.out_info.find("bureau-sim page"), std::string::npos);
+  EXPECT_GT(ui.pump_count(), 0);
+}
+
+TEST_F(RequestTest, ThePasswordOfALoginUrlNeverReachesTheLog) {
+  Start(false);
+  sim_->Fault(Json{{"path", "/zjgfdzswj/LoginController/loginClientPwd.do"},
+                   {"kind", "status"},
+                   {"status", 500}});
+  ThMsg m;
+  m.In_url =
+      Url("/zjgfdzswj/LoginController/loginClientPwd.do?userName=u&password=S3cr3tX&service=s");
+  start::Flags().DebugRun = true;  // also the "url:" debug line
+  EXPECT_EQ(ExecRequest(m), kResError);
+  start::Flags().DebugRun = false;
+  std::string log = Log();
+  EXPECT_NE(log.find("url:"), std::string::npos);
+  EXPECT_NE(log.find("password=***"), std::string::npos);
+  EXPECT_EQ(log.find("S3cr3tX"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace mbtq::net

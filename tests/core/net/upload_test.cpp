@@ -1,0 +1,127 @@
+#include "core/net/upload.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "bureau_sim_process.h"
+#include "core/base/codepage.h"
+#include "core/base/log.h"
+#include "core/bureau/settings.h"
+#include "core/net/session_cookie.h"
+#include "core/net/url_text.h"
+#include "temp_dir.h"
+
+namespace mbtq::net {
+namespace {
+
+using Json = nlohmann::ordered_json;
+using test::BureauSim;
+
+constexpr char kUpload[] = "/zjgfzjdzswjsbweb/FileUploadCwbb";
+
+class UploadTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("APPDATA", (dir_ / "appdata").c_str(), 1);
+    test::WriteFile(dir_ / "log4me.ini", "[log4me]\r\nlevel=debug\r\n");
+    base::StartProcessLogger(dir_.path(), "test_net");
+    ClearSessionCookie();
+    sim_ = std::make_unique<BureauSim>();
+    ASSERT_TRUE(sim_->ok());
+    test::WriteFile(dir_ / "tvpz.pz", "[config]\r\nBureauBaseUrl=" + sim_->url() +
+                                          "\r\nBureauCaFile=" + sim_->ca().string() + "\r\n");
+    bureau::SetAppDir(dir_.path());
+    bureau::ReadConfig();
+    test::WriteFile(file_, std::string("PK\x03\x04 workbook bytes", 20));
+  }
+  void TearDown() override {
+    ClearSessionCookie();
+    bureau::ResetSettings();
+    base::StopProcessLogger();
+  }
+  Trc_file_upload Record() const {
+    Trc_file_upload u;
+    u.url = sim_->url() + kUpload + "?type=sbwjdr&sbxmdm=hbssyxxcj&sbbddm=&pzxh=123";
+    u.fName = file_;
+    u.bz_setCookie = true;
+    u.bz_getCookie = true;
+    return u;
+  }
+  void LogIn() {
+    sim_->Control("/__sim/config", Json{{"anyPassword", true}});
+    ThMsg login;
+    login.In_url = sim_->url() +
+                   "/zjgfdzswj/LoginController/loginClientPwd.do?userName=91330782MA29R6T2XB"
+                   "&password=x&service=" +
+                   UrlEncodeText(sim_->url() + "/zjgfdzswj/nsrxx/queryDsxx.do");
+    login.bz_getCookie = true;
+    ASSERT_EQ(ExecRequest(login), kResAnswer);
+    ThMsg ticket;
+    ticket.In_url = Json::parse(login.out_info)["resultObj"].get<std::string>();
+    ASSERT_EQ(ExecRequest(ticket), kResAnswer);
+  }
+
+  test::TempDir dir_;
+  std::filesystem::path file_ = dir_ / "period" / "save.xlsx";
+  std::unique_ptr<BureauSim> sim_;
+};
+
+TEST_F(UploadTest, CodeZeroIsSuccessWithTheWholeAnswerAndTheFileArrivesAsOnePart) {
+  LogIn();
+  Trc_file_upload u = Record();
+  EXPECT_EQ(UploadFile(u, true), kResAnswer) << u.out_info;
+  EXPECT_EQ(Json::parse(u.out_info)["code"], "0");
+  Json uploads = sim_->Uploads();
+  ASSERT_EQ(uploads.size(), 1u);
+  EXPECT_EQ(uploads[0]["field"], "file");
+  EXPECT_EQ(uploads[0]["filename"], "save.xlsx");
+  EXPECT_EQ(uploads[0]["contentType"], "application");
+  EXPECT_EQ(uploads[0]["query"]["pzxh"], "123");
+  EXPECT_EQ(test::ReadFile(uploads[0]["file"].get<std::string>()), test::ReadFile(file_));
+}
+
+TEST_F(UploadTest, AnswersAreJudgedByTheirCode) {
+  struct Case {
+    std::string body;
+    bool res_all;
+    int result;
+    std::string text;
+  };
+  const std::string rejected =
+      R"({"code":"000999","msg":"校验未通过","msgList":["第3行税额有误"]})";
+  const Case cases[] = {
+      {R"({"code":"0","msg":"成功"})", false, kResAnswer, R"({"code":"0","msg":"成功"})"},
+      {rejected, false, kResRejected, "000999 校验未通过"},
+      {rejected, true, kResRejected, rejected},
+      {R"({"code":5,"msg":"格式错误"})", false, kResRejected, "5 格式错误"},
+      {"<html><body>error</body></html>", false, kResError, "服务器返回信息错误！"},
+      {"", false, kResError, "服务器返回信息错误！"},
+  };
+  for (const Case& c : cases) {
+    sim_->Fault(Json{{"path", kUpload}, {"kind", "body"}, {"body", c.body}});
+    Trc_file_upload u = Record();
+    u.bz_resAll = c.res_all;
+    EXPECT_EQ(UploadFile(u, false), c.result) << c.body;
+    EXPECT_EQ(u.out_info, c.text);
+    EXPECT_EQ(u.i_res, c.result);
+  }
+  EXPECT_NE(base::FromAnsi(test::ReadFile(base::ProcessLogger()->CurrentFile()))
+                .find("UpFile_server:<html>"),
+            std::string::npos);
+}
+
+TEST_F(UploadTest, TransportFailuresEndAsMinusOneWithTheServiceText) {
+  sim_->Fault(Json{{"path", kUpload}, {"kind", "status"}, {"status", 500}});
+  Trc_file_upload u = Record();
+  EXPECT_EQ(UploadFile(u, true), kResError);
+  EXPECT_EQ(u.out_info, "请求服务出错！\r\nHTTP/1.1 500 Internal Server Error");
+
+  Trc_file_upload missing = Record();
+  missing.fName = dir_ / "no such file.xlsx";
+  EXPECT_EQ(UploadFile(missing, false), kResError);
+  EXPECT_TRUE(missing.out_info.starts_with("请求服务出错！\r\n")) << missing.out_info;
+}
+
+}  // namespace
+}  // namespace mbtq::net
