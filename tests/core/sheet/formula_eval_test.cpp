@@ -5,29 +5,11 @@
 #include <cstdio>
 #include <string>
 
+#include "cell_value_text.h"
 #include "core/sheet/formula_parser.h"
 
 namespace mbtq::sheet {
 namespace {
-
-// A value as comparable text: "6", "\"abc\"", "TRUE", "#DIV/0!", "empty".
-std::string Show(const CellValue& v) {
-  char buffer[64];
-  switch (v.type) {
-    case CellType::kEmpty:
-      return "empty";
-    case CellType::kNumber:
-      std::snprintf(buffer, sizeof buffer, "%.15g", v.number);
-      return buffer;
-    case CellType::kText:
-      return "\"" + v.text + "\"";
-    case CellType::kBoolean:
-      return v.number != 0 ? "TRUE" : "FALSE";
-    case CellType::kError:
-      return v.text;
-  }
-  return "?";
-}
 
 class FormulaEvalTest : public ::testing::Test {
  protected:
