@@ -4,7 +4,6 @@
 #include <archive_entry.h>
 #include <fcntl.h>
 
-#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <random>
@@ -207,7 +206,8 @@ bool WritePackage(const fs::path& path, const std::vector<PackageEntry>& entries
       ok = false;
       why = archive_error_string(h.a) ? archive_error_string(h.a) : "";
     }
-    time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    // A fixed entry time, as spreadsheet programs write, keeps equal workbooks byte-identical.
+    const time_t kEntryTime = 315619200;  // 1980-01-02: valid as a ZIP time in every time zone
     for (const PackageEntry& e : entries) {
       if (!ok) break;
       archive_entry* entry = archive_entry_new();
@@ -215,7 +215,7 @@ bool WritePackage(const fs::path& path, const std::vector<PackageEntry>& entries
       archive_entry_set_filetype(entry, AE_IFREG);
       archive_entry_set_perm(entry, 0644);
       archive_entry_set_size(entry, static_cast<la_int64_t>(e.data.size()));
-      archive_entry_set_mtime(entry, now, 0);
+      archive_entry_set_mtime(entry, kEntryTime, 0);
       if (archive_write_header(h.a, entry) != ARCHIVE_OK ||
           (!e.data.empty() && archive_write_data(h.a, e.data.data(), e.data.size()) !=
                                   static_cast<la_ssize_t>(e.data.size()))) {

@@ -1,0 +1,193 @@
+// The shipped configuration files parse and name only sheets that exist in their templates.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "template_table.h"
+
+namespace {
+
+using nlohmann::json;
+
+json ReadJson(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return json::parse(text.str(), nullptr, false);
+}
+
+std::filesystem::path AppFile(const char* name) {
+  return test::DistDir() / std::filesystem::u8path(name);
+}
+
+// Every sheet caption an entry names exists in the entry's template.
+void CheckEntry(const std::string& title, const json& entry) {
+  SCOPED_TRACE(title);
+  const std::string file = test::TemplateFileOf(title);
+  ASSERT_FALSE(file.empty()) << "no template for the title";
+  auto book = test::LoadTemplate(file);
+  ASSERT_TRUE(book) << file;
+  for (const char* member : {"DataFirstRow", "valself", "listVal", "infile", "check"}) {
+    if (!entry.contains(member)) continue;
+    for (const auto& [sheet, value] : entry[member].items()) {
+      EXPECT_NE(book->FindSheet(sheet), nullptr) << member << ": " << sheet;
+      if (std::string(member) != "infile") continue;
+      for (const auto& e : value)
+        EXPECT_NE(book->FindSheet(e["sheetinfo"]["name"].get<std::string>()), nullptr);
+    }
+  }
+  // Request building and the "no data" refusal need checkcol and rowneed on the data sheets.
+  ASSERT_TRUE(entry.contains("check"));
+  for (const auto& [sheet, check] : entry["check"].items()) {
+    EXPECT_TRUE(check.contains("rowb")) << sheet;
+    EXPECT_TRUE(check.contains("checkcol")) << sheet;
+  }
+  // Entries address data rows: every cell range starts at or below the first data row.
+  for (const char* member : {"valself", "listVal", "infile"}) {
+    if (!entry.contains(member) || !entry.contains("DataFirstRow")) continue;
+    for (const auto& [sheet, list] : entry[member].items()) {
+      if (!entry["DataFirstRow"].contains(sheet)) continue;
+      const int first = entry["DataFirstRow"][sheet].get<int>();
+      for (const auto& e : list) {
+        const json& cell = e.contains("child") ? e["child"][0]["cell"] : e["cell"];
+        if (cell.contains("rowe")) continue;  // fixed cells above the data rows
+        EXPECT_GE(cell["rowb"].get<int>(), first) << sheet;
+      }
+    }
+  }
+}
+
+TEST(ConfigFiles, ExcelSetCoversEveryTemplate) {
+  const json set = ReadJson(AppFile("ExcelSet.json"));
+  ASSERT_FALSE(set.is_discarded());
+  std::set<std::string> titles;
+  for (const auto& [title, entry] : set.items()) {
+    titles.insert(title);
+    CheckEntry(title, entry);
+  }
+  for (const auto& t : test::TemplateSheets()) {
+    if (t.title != "印花税台账") {
+      EXPECT_TRUE(titles.count(t.title)) << t.title;
+    }
+  }
+  // Workbooks without data rows must fail the checks.
+  for (const char* title : {"城镇土地使用税采集模板", "印花税税源信息采集模板",
+                            "大气、水污染物计算", "车辆税源信息采集", "船舶税源信息采集"}) {
+    bool needs_rows = false;
+    for (const auto& [sheet, check] : set[title]["check"].items())
+      needs_rows = needs_rows || check.value("rowneed", 0) >= 1;
+    EXPECT_TRUE(needs_rows) << title;
+  }
+}
+
+TEST(ConfigFiles, RelatedPartyEntry) {
+  const json doc = ReadJson(AppFile("关联业务往来.json"));
+  ASSERT_FALSE(doc.is_discarded());
+  ASSERT_TRUE(doc.contains("企业年度关联业务往来报告表"));
+  CheckEntry("企业年度关联业务往来报告表", doc["企业年度关联业务往来报告表"]);
+}
+
+TEST(ConfigFiles, UnknownCodesHaveFallbackLists) {
+  const std::set<std::string> known = {"sfzjlx",
+                                       "guoji",
+                                       "guoji_en",
+                                       "bizhong",
+                                       "bizhong_en",
+                                       "zsxm",
+                                       "zspm",
+                                       "zspm_sl",
+                                       "jldw",
+                                       "tddj",
+                                       "swlzl",
+                                       "wlwmc",
+                                       "zszm_dm",
+                                       "jmxz",
+                                       "jmxz2",
+                                       "sbqx",
+                                       "jkqx",
+                                       "nsqx",
+                                       "gljynr_yxzc_suoyq",
+                                       "gljynr_yxzc_shiyq",
+                                       "gljynr_wxzc_suoyq",
+                                       "gljynr_wxzc_shiyq",
+                                       "gljynr_jrzc",
+                                       "gljynr_rtzj",
+                                       "gljynr_lw",
+                                       "sbyf",
+                                       "dlwz",
+                                       "hydm",
+                                       "dlzb_jd",
+                                       "dlzb_wd",
+                                       "swjg",
+                                       "sybh",
+                                       "sjjsxx",
+                                       "slrxx"};
+  const json fallback = ReadJson(AppFile("valself.json"));
+  ASSERT_FALSE(fallback.is_discarded());
+  for (const char* name : {"ExcelSet.json", "关联业务往来.json"}) {
+    const json doc = ReadJson(AppFile(name));
+    for (const auto& [title, entry] : doc.items()) {
+      if (!entry.contains("valself")) continue;
+      for (const auto& [sheet, list] : entry["valself"].items())
+        for (const auto& e : list) {
+          const std::string code = e["pzdm"].get<std::string>();
+          if (!known.count(code)) {
+            EXPECT_TRUE(fallback.contains(code)) << title << " " << code;
+          }
+        }
+    }
+  }
+}
+
+std::vector<std::string> TableColumns(const char* table) {
+  std::vector<std::string> names;
+  sqlite3* db = nullptr;
+  const std::string path = (test::DistDir() / "tax_sb.db").string();
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    const std::string sql = std::string("PRAGMA table_info(") + table + ")";
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK)
+      while (sqlite3_step(st) == SQLITE_ROW)
+        names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return names;
+}
+
+TEST(ConfigFiles, GridSchemas) {
+  const json doc = ReadJson(AppFile("DS/SchemaManager.json"));
+  ASSERT_FALSE(doc.is_discarded());
+  // The ledger grid holds exactly the table's columns plus the tick and the marker.
+  std::set<std::string> declared;
+  for (const auto& c : doc["DS"]["YHSTZ"]["COLUMNS"]) declared.insert(c["NAME"].get<std::string>());
+  std::set<std::string> expected = {"bz", "bzhave"};
+  for (const auto& n : TableColumns("SB_CXS_YHSLFSYXX")) expected.insert(n);
+  EXPECT_GT(expected.size(), 2u);
+  EXPECT_EQ(declared, expected);
+  for (const auto& c : doc["DS"]["YHSTZ"]["COLUMNS"]) {
+    if (c["NAME"] == "bz") {
+      EXPECT_EQ(c["DATATYPE"], "CHECK");
+    }
+  }
+
+  std::set<std::string> invoice;
+  for (const auto& c : doc["DS"]["NCPFPDKL"]["COLUMNS"])
+    invoice.insert(c["NAME"].get<std::string>());
+  for (const char* f : {"FPDM", "FPHM", "KPRQ"}) EXPECT_TRUE(invoice.count(f)) << f;
+  std::set<std::string> modules;
+  for (const auto& m : doc["module"]) {
+    modules.insert(m["NAME"].get<std::string>());
+    EXPECT_FALSE(m["CHSNAME"].get<std::string>().empty());
+    EXPECT_TRUE(doc["DS"].contains(m["NAME"].get<std::string>()));
+  }
+  EXPECT_TRUE(modules.count("NCPFPDKL"));
+  EXPECT_GE(modules.size(), 2u);
+}
+
+}  // namespace
