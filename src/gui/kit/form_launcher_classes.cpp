@@ -2,6 +2,7 @@
 // unit adds its line here when it lands.
 #include "gui/kit/form_launcher.h"
 #include "gui/kit/test_window.h"
+#include "gui/pickers/nsr_choose.h"
 
 namespace mbtq::gui {
 
@@ -10,6 +11,7 @@ void RegisterFormClasses() {
   if (registered) return;
   registered = true;
   RegisterFormClass("TfrmTest", [] { return new TfrmTest; });
+  RegisterFormClass("TfrmNsrChoose", [] { return new TfrmNsrChoose; });
 }
 
 }  // namespace mbtq::gui

@@ -10,6 +10,7 @@
 #include "core/start/startup.h"
 #include "gui/kit/form_launcher.h"
 #include "gui/kit/qt_ui_port.h"
+#include "gui/mainwin/main_window.h"
 #include "gui/start/env_check_window.h"
 #include "gui/start/login_dialog.h"
 
@@ -23,6 +24,7 @@ void SetMainWindowFactory(MainWindowFactory factory) { g_main_window_factory = s
 int RunClient(int argc, char** argv) {
   base::StartProcessLogger(platform::ExecutableDir(), platform::ExecutableName());
   bureau::SetAppDir(platform::ExecutableDir());
+  if (!g_main_window_factory) InstallMainWindow();
   int exit_code = 0;
   {
     QApplication app(argc, argv);

@@ -195,6 +195,7 @@ TEST(RateQueriesTest, EnterpriseLedgerAndConfigurationStatementsPrepare) {
   const struct {
     const char* sql;
     std::vector<std::string> params;
+    bool shipped_rows = false;  // the enterprise and ledger tables ship empty
   } kStatements[] = {
       {"select qyid,nsrdzdah,djxh,shxydm,nsrsbh,nsrmc,zzslx,sdslx,swjgdm,jydz,ssdqdm from "
        "dj_qyxx where djxh=?",
@@ -208,12 +209,13 @@ TEST(RateQueriesTest, EnterpriseLedgerAndConfigurationStatementsPrepare) {
       {"select * from SB_CXS_YHSLFSYXX where nsrsbh=?", {"91330106MA27XK3L5D"}},
       {"SELECT SBXMDM,SBBDDM,LC,DYZB,XH,HC,SJGS,XSW,QZGZ,BTJY,SHEET FROM DM_SB_WJDRPZ_PFS "
        "WHERE YXBZ='Y'  AND SBXMDM=? AND SBBDDM=? ORDER BY XH+0,LENGTH(IFNULL(LC,'1111')),LC",
-       {"ccssyxxcj", "ccssyxxcj_clxxcj"}},
+       {"ccssyxxcj", "ccssyxxcj_clxxcj"},
+       true},
   };
   for (const auto& s : kStatements) {
     db::ResultSet result = QueryDb(s.sql, TextParams(s.params));
     EXPECT_FALSE(result.fields.empty()) << s.sql;
-    EXPECT_TRUE(result.rows.empty()) << s.sql;
+    EXPECT_EQ(result.rows.empty(), !s.shipped_rows) << s.sql;
   }
 }
 }  // namespace

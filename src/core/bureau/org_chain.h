@@ -1,0 +1,17 @@
+// The tax-authority chain of the current enterprise: its authority and all superiors.
+#pragma once
+
+#include <string>
+
+#include "core/db/dataset.h"
+
+namespace mbtq::bureau {
+
+// Quoted, comma-separated chain of the current enterprise (set by the main window).
+std::string& OrgChain();
+
+// The authority and its valid superiors as SQL string literals joined by ","; the plain
+// code when the query fails or finds nothing.
+std::string OrgChainOf(db::Dataset* dataset, const std::string& code);
+
+}  // namespace mbtq::bureau

@@ -1,0 +1,23 @@
+// Shared look of the main window's parts.
+#pragma once
+
+#include <QFont>
+#include <QString>
+#include <string>
+
+namespace mbtq::gui::mainwin_style {
+
+inline QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+inline constexpr int kBannerHeight = 89;
+inline constexpr int kBarWidth = 193;
+inline constexpr unsigned kSelection = 0xA6CAF0;
+inline constexpr char kServiceLine[] = "4000-000000";
+
+inline QFont YaHei() {
+  QFont font("微软雅黑");
+  font.setPointSize(12);
+  return font;
+}
+
+}  // namespace mbtq::gui::mainwin_style

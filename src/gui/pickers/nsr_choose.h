@@ -1,0 +1,36 @@
+// The registration-place choice: lists the enterprise's places and switches the session to
+// another one, telling the main window (code 2) to rebuild.
+#pragma once
+
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include "gui/kit/form_launcher.h"
+
+namespace mbtq::gui {
+
+class TfrmNsrChoose : public QDialog, public Published {
+  Q_OBJECT
+
+ public:
+  explicit TfrmNsrChoose(QWidget* parent = nullptr);
+  bool SetInfo(const QString& sFilter) override;
+
+  QTableWidget* DBGridEh1() const { return grid_; }
+  void bt_saveClick();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void Fill();
+
+  QLabel* Label2 = nullptr;
+  QTableWidget* grid_ = nullptr;
+  QPushButton* bt_save = nullptr;
+  QPushButton* bt_close = nullptr;
+};
+
+}  // namespace mbtq::gui

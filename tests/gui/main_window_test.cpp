@@ -1,0 +1,214 @@
+#include "gui/mainwin/main_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTimer>
+
+#include "bureau_fixture.h"
+#include "core/bureau/menu_attr.h"
+#include "core/bureau/taxpayer.h"
+#include "gui/kit/form_launcher.h"
+#include "gui/pickers/nsr_choose.h"
+#include "qt_app.h"
+
+namespace mbtq::gui {
+namespace {
+
+using Json = nlohmann::ordered_json;
+using test::kQinghe;
+using test::kYuanfan;
+
+constexpr char kFunctions[] = "/dzswjsbwebxyw/ggjk/jkfw/getgnlb.do";
+constexpr char kTaxTypes[] = "/dzswjsbwebxyw/ggjk/jkfw/getsfzxx.do";
+
+class MainWindowTest : public test::BureauFixture {
+ protected:
+  void SetUp() override {
+    test::App();
+    BureauFixture::SetUp();
+    if (!HasFatalFailure()) MakeCurrent(kQinghe);
+  }
+  void TearDown() override {
+    bureau::CurrentMenuIndex().clear();
+    BureauFixture::TearDown();
+  }
+  void SetFunctions(const Json& list) {
+    Json fault{{"kind", "patch"},
+               {"ops", Json::array({Json{{"set", "resultObj.gnlb"}, {"value", list}}})}};
+    fault["path"] = kFunctions;
+    sim_->Fault(fault);
+  }
+};
+
+TEST_F(MainWindowTest, TheDemoEnterpriseGetsItsModules) {
+  TfrmMain window;
+  ASSERT_FALSE(window.EndRequested());
+  EXPECT_EQ(window.GroupCaptions(), QStringList({"信息采集", "数据申报"}));
+  const QStringList collect = window.ItemCaptions("信息采集");
+  EXPECT_EQ(collect.mid(0, 2), QStringList({"税务数据采集", "印花税台账"}));
+  EXPECT_TRUE(collect.contains("房产税税源采集模板"));
+  EXPECT_FALSE(window.ItemCaptions("数据申报").contains("车船税申报"));
+  EXPECT_EQ(window.size(), QSize(1141, 672));
+  EXPECT_TRUE(window.windowFlags() & Qt::FramelessWindowHint);
+  window.show();
+  ASSERT_TRUE(test::WaitFor([&] { return window.isVisible(); }, 2000));
+  EXPECT_EQ(window.StatusText(1),
+            QString("%1(%2)").arg(QString::fromUtf8(kQinghe.name), kQinghe.djxh));
+  EXPECT_TRUE(window.StatusText(2).startsWith("当前版本："));
+  QApplication::processEvents();
+  test::SaveShot(&window, "main_window");
+}
+
+TEST_F(MainWindowTest, EntriesFollowTheFunctionList) {
+  SetFunctions(Json::parse(R"([{"sbxmdm":"cztdsyssycj"},{"sbxmdm":"ccssyxxcj",
+    "sbbd":[{"sbbddm":"ccssyxxcj_cbxxcj"}]}])"));
+  TfrmMain window;
+  EXPECT_EQ(window.ItemCaptions("信息采集"),
+            QStringList(
+                {"税务数据采集", "印花税台账", "城镇土地使用税税源采集模板", "船舶税源信息采集"}));
+  // A module with every entry hidden keeps its (empty) group.
+  EXPECT_EQ(window.GroupCaptions(), QStringList({"信息采集", "数据申报"}));
+  EXPECT_TRUE(window.ItemCaptions("数据申报").isEmpty());
+  window.ClickItem("信息采集", "船舶税源信息采集");
+  EXPECT_EQ(bureau::CurrentMenuIndex(), "1_0");
+}
+
+TEST_F(MainWindowTest, AClickWhileTheLastIsOpeningDoesNothing) {
+  TfrmMain window;
+  int ledgers = 0;
+  int collections = 0;
+  RegisterFormClass("TfrmSwsjcj", [&]() -> QWidget* {
+    ++collections;
+    return new QWidget;
+  });
+  RegisterFormClass("TfrmYhsTz", [&]() -> QWidget* {
+    ++ledgers;
+    EXPECT_TRUE(window.Busy());
+    EXPECT_FALSE(window.GroupBarMenu()->isEnabled());
+    window.ClickItem("信息采集", "税务数据采集");
+    return new QWidget;
+  });
+  window.ClickItem("信息采集", "印花税台账");
+  EXPECT_EQ(ledgers, 1);
+  EXPECT_EQ(collections, 0);
+  EXPECT_FALSE(window.Busy());
+  EXPECT_TRUE(window.GroupBarMenu()->isEnabled());
+  window.ClickItem("信息采集", "税务数据采集");
+  EXPECT_EQ(collections, 1);
+  // Windows not built yet answer through the launcher without harm.
+  window.ClickItem("信息采集", "房产税税源采集模板");
+  UnregisterFormClass("TfrmSwsjcj");
+  UnregisterFormClass("TfrmYhsTz");
+  FreeOwnedForms();
+}
+
+TEST_F(MainWindowTest, TheOldSavedFolderMovesToTheNewName) {
+  const auto old_dir = dir_ / "saved" / kQinghe.id;
+  test::WriteFile(old_dir / "hbssycj" / "a.xlsx", "x");
+  TfrmMain window;
+  const auto expected = dir_ / "saved" / (std::string(kQinghe.id) + "_" + kQinghe.djxh);
+  EXPECT_EQ(SavedDir(), expected);
+  window.show();
+  ASSERT_TRUE(test::WaitFor([&] { return window.isVisible(); }, 2000));
+  EXPECT_FALSE(std::filesystem::exists(old_dir));
+  EXPECT_EQ(test::ReadFile(expected / "hbssycj" / "a.xlsx"), "x");
+}
+
+TEST_F(MainWindowTest, AFailedFetchEndsTheProgramAfterTheNotice) {
+  struct Case {
+    const char* path;
+    const char* text;
+  };
+  const Case cases[] = {{kTaxTypes, "获取企业税费种信息失败！"},
+                        {kFunctions, "获取企业功能列表信息失败！"}};
+  for (const Case& c : cases) {
+    start::Shared()->jsFunctions = Json();
+    start::Shared()->jsTaxTypes = Json();
+    start::Flags().terminating = false;
+    Json fault{{"kind", "status"}, {"status", 503}};
+    fault["path"] = c.path;
+    sim_->Fault(fault);
+    const size_t before = ui_.messages().size();
+    TfrmMain window;
+    EXPECT_TRUE(window.EndRequested()) << c.path;
+    EXPECT_TRUE(start::Flags().terminating);
+    EXPECT_TRUE(window.GroupCaptions().isEmpty());
+    ASSERT_GT(ui_.messages().size(), before);
+    EXPECT_EQ(ui_.messages().back().box.text.rfind(c.text, 0), 0u)
+        << ui_.messages().back().box.text;
+  }
+  start::Flags().terminating = false;
+  QApplication::processEvents();
+}
+
+TEST_F(MainWindowTest, SwitchingThePlaceChangesTheStatusBar) {
+  bureau::TRNsrxx r;
+  r.nsrsbh = kYuanfan.id;
+  r.sbmm = kYuanfan.password;
+  bureau::ForceLogin = true;
+  ASSERT_TRUE(bureau::VerifyEnterprise(r));
+  bureau::PendingLogin() = bureau::TRNsrxx();
+  ASSERT_TRUE(bureau::SelectEnterprise(r.qyid));
+  std::string error;
+  ASSERT_TRUE(bureau::QueryTaxSourcePlaces(&error)) << error;
+  ASSERT_EQ(start::Shared()->jsTaxPlaces.size(), 2u);
+
+  TfrmMain window;
+  window.show();
+  ASSERT_TRUE(test::WaitFor([&] { return window.isVisible(); }, 2000));
+  bool driven = false;
+  QTimer::singleShot(0, [&] {
+    auto* picker = qobject_cast<TfrmNsrChoose*>(QApplication::activeModalWidget());
+    ASSERT_NE(picker, nullptr);
+    driven = true;
+    QTableWidget* grid = picker->DBGridEh1();
+    ASSERT_EQ(grid->rowCount(), 2);
+    EXPECT_EQ(grid->currentRow(), 0);
+    EXPECT_EQ(grid->item(0, 4)->text(), "单位纳税人税务登记");
+    test::SaveShot(picker, "nsr_choose");
+    const size_t before = ui_.messages().size();
+    picker->bt_saveClick();  // the current place
+    ASSERT_EQ(ui_.messages().size(), before + 1);
+    EXPECT_EQ(ui_.messages().back().box.text, "已为该税源地信息！");
+    grid->selectRow(1);
+    picker->bt_saveClick();
+  });
+  window.ClickEnterpriseText();
+  EXPECT_TRUE(driven);
+  EXPECT_EQ(bureau::CurrentEnterprise().djxh, test::kYuanfanBranchDjxh);
+  EXPECT_EQ(window.StatusText(1),
+            QString("杭州远帆贸易有限公司拱墅分公司(%1)").arg(test::kYuanfanBranchDjxh));
+  FreeOwnedForms();
+}
+
+}  // namespace
+}  // namespace mbtq::gui
+
+namespace mbtq::gui {
+namespace {
+
+TEST_F(MainWindowTest, NoticesShowRebuildOrClose) {
+  TfrmMain window;
+  window.show();
+  ASSERT_TRUE(test::WaitFor([&] { return window.isVisible(); }, 2000));
+  NotifyWindow(&window, u"提示文字", 0);
+  ASSERT_FALSE(ui_.messages().empty());
+  EXPECT_EQ(ui_.messages().back().box.text, "提示文字");
+  EXPECT_EQ(ui_.messages().back().box.caption, "系统提示");
+
+  bureau::CurrentEnterprise().nsrmc = "改名后的企业";
+  const size_t waits = ui_.wait_texts().size();
+  NotifyWindow(&window, u"{}", 2);
+  EXPECT_EQ(window.StatusText(1), QString("改名后的企业(%1)").arg(kQinghe.djxh));
+  EXPECT_EQ(window.GroupCaptions(), QStringList({"信息采集", "数据申报"}));
+  ASSERT_GT(ui_.wait_texts().size(), waits);
+  EXPECT_EQ(ui_.wait_texts().at(waits), "正在获取企业功能列表信息...");
+  EXPECT_FALSE(ui_.wait_visible());
+
+  NotifyWindow(&window, u"", 10);
+  EXPECT_TRUE(test::WaitFor([&] { return !window.isVisible(); }, 2000));
+}
+
+}  // namespace
+}  // namespace mbtq::gui
