@@ -162,16 +162,19 @@ TEST_F(MainWindowTest, SwitchingThePlaceChangesTheStatusBar) {
     auto* picker = qobject_cast<TfrmNsrChoose*>(QApplication::activeModalWidget());
     ASSERT_NE(picker, nullptr);
     driven = true;
-    QTableWidget* grid = picker->DBGridEh1();
-    ASSERT_EQ(grid->rowCount(), 2);
-    EXPECT_EQ(grid->currentRow(), 0);
-    EXPECT_EQ(grid->item(0, 4)->text(), "单位纳税人税务登记");
+    GridView* grid = picker->DBGridEh1();
+    db::MemTable* places = grid->Table();
+    ASSERT_EQ(places->RecordCount(), 2);
+    EXPECT_EQ(places->RecNo(), 0);
+    EXPECT_EQ(grid->CellText(0, 4), "单位纳税人税务登记");
+    // The hidden per-place information is no column.
+    EXPECT_EQ(grid->ColumnOfField("AINFO"), -1);
     test::SaveShot(picker, "nsr_choose");
     const size_t before = ui_.messages().size();
     picker->bt_saveClick();  // the current place
     ASSERT_EQ(ui_.messages().size(), before + 1);
     EXPECT_EQ(ui_.messages().back().box.text, "已为该税源地信息！");
-    grid->selectRow(1);
+    places->MoveTo(1);
     picker->bt_saveClick();
   });
   window.ClickEnterpriseText();

@@ -1,7 +1,6 @@
 #include "gui/pickers/nsr_choose.h"
 
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QShortcut>
 #include <QVBoxLayout>
 #include <exception>
@@ -18,9 +17,8 @@
 namespace mbtq::gui {
 namespace {
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-
-constexpr int kDjxhColumn = 1;
+constexpr char kDjxhField[] = "登记序号";
+constexpr char kInfoField[] = "AINFO";
 constexpr QRgb kCurrentPlaceColor = 0x1974D2;  // 13792793 as BGR
 
 }  // namespace
@@ -39,16 +37,25 @@ TfrmNsrChoose::TfrmNsrChoose(QWidget* parent) : QDialog(parent) {
   Label2->setFont(title);
   root->addWidget(Label2);
 
-  grid_ = new QTableWidget(this);
+  for (const auto& name : pickers::kPlaceColumns) table_.AddField({name, db::FieldKind::kText});
+  table_.Open();
+  grid_ = new GridView(this);
   grid_->setObjectName("DBGridEh1");
-  grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-  grid_->verticalHeader()->setDefaultSectionSize(30);
-  QFont header = grid_->horizontalHeader()->font();
-  header.setBold(true);
-  grid_->horizontalHeader()->setFont(header);
-  grid_->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+  grid_->SetTable(&table_);
+  grid_->SetReadOnly(true);
+  grid_->SetTitleBold(true);
+  grid_->SetFilterRow(true);
+  grid_->SetSearchPanel(true);
+  grid_->SetRecordNumbers(true);
+  grid_->SetRowHeight(30);
+  grid_->SetRowColorHook([](const db::MemTable& table, int row) -> std::optional<QColor> {
+    int field = table.FieldIndex(kDjxhField);
+    if (field < 0 || row < 0 || row >= table.RecordCount()) return std::nullopt;
+    const std::string djxh =
+        db::MemTable::CellText(table.Fields()[field], table.RecordAt(row)[field]);
+    if (djxh != bureau::CurrentEnterprise().djxh) return std::nullopt;
+    return QColor(kCurrentPlaceColor);
+  });
   root->addWidget(grid_, 1);
 
   auto* buttons = new QHBoxLayout;
@@ -73,41 +80,38 @@ void TfrmNsrChoose::showEvent(QShowEvent* event) {
 
 void TfrmNsrChoose::Fill() {
   try {
-    grid_->clear();
-    const auto& columns = pickers::kPlaceColumns;
-    grid_->setColumnCount(static_cast<int>(columns.size()));
-    QStringList captions;
-    for (const auto& c : columns) captions << Q(c);
-    grid_->setHorizontalHeaderLabels(captions);
+    table_.EmptyTable();
     const auto* shared = start::Shared();
     const auto rows = pickers::PlaceRows(shared ? shared->jsTaxPlaces : start::Json::array());
-    grid_->setRowCount(static_cast<int>(rows.size()));
-    const QString current = Q(bureau::CurrentEnterprise().djxh);
+    const std::string current = bureau::CurrentEnterprise().djxh;
     int current_row = -1;
-    for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
-      const bool is_current = Q(rows[r][kDjxhColumn]) == current;
-      if (is_current && current_row < 0) current_row = r;
-      for (int c = 0; c < static_cast<int>(rows[r].size()); ++c) {
-        auto* cell = new QTableWidgetItem(Q(rows[r][c]));
-        if (is_current) cell->setBackground(QColor(kCurrentPlaceColor));
-        grid_->setItem(r, c, cell);
+    for (const auto& row : rows) {
+      table_.Append();
+      for (size_t c = 0; c < row.size() && c < pickers::kPlaceColumns.size(); ++c) {
+        table_.SetText(pickers::kPlaceColumns[c], row[c]);
       }
+      table_.Post();
+      if (current_row < 0 && table_.Text(kDjxhField) == current) current_row = table_.RecNo();
     }
-    grid_->setColumnHidden(grid_->columnCount() - 1, true);
-    grid_->resizeColumnsToContents();
-    for (int c = 0; c < grid_->columnCount(); ++c)
-      grid_->setColumnWidth(c, grid_->columnWidth(c) + 10);
-    if (current_row >= 0) grid_->selectRow(current_row);
+    // Every field but the hidden per-place information is a column.
+    grid_->BuildDefaultColumns();
+    auto columns = grid_->Columns();
+    std::erase_if(columns, [](const GridColumn& c) { return c.field == kInfoField; });
+    grid_->SetColumns(columns);
+    grid_->FitColumnsToContent();
+    for (int c = 0; c < grid_->ColumnCount(); ++c) {
+      grid_->SetColumnWidth(c, grid_->ColumnWidth(c) + 10);
+    }
+    table_.MoveTo(current_row >= 0 ? current_row : 0);
   } catch (const std::exception& e) {
-    base::LogError(std::string("error^") + e.what());
+    base::ReportError(e.what());
     base::ShowMsg(RefOf(this), std::string("加载税源地信息出错：") + e.what());
   }
 }
 
 void TfrmNsrChoose::bt_saveClick() {
-  const int row = grid_->currentRow();
-  if (row < 0 || grid_->item(row, kDjxhColumn) == nullptr) return;
-  const std::string djxh = grid_->item(row, kDjxhColumn)->text().toStdString();
+  if (table_.RecNo() < 0) return;
+  const std::string djxh = table_.Text(kDjxhField);
   if (djxh == bureau::CurrentEnterprise().djxh) {
     base::ShowMsg(RefOf(this), "已为该税源地信息！");
     return;
@@ -117,7 +121,7 @@ void TfrmNsrChoose::bt_saveClick() {
     base::ShowMsg(RefOf(this), error);
     return;
   }
-  const QString info = grid_->item(row, grid_->columnCount() - 1)->text();
+  const QString info = QString::fromStdString(table_.Text(kInfoField));
   hide();
   NotifyWindow(CallerWindow(), info, 2);
   accept();

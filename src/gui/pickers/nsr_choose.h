@@ -5,9 +5,10 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
-#include <QTableWidget>
 
+#include "core/db/mem_table.h"
 #include "gui/kit/form_launcher.h"
+#include "gui/kit/grid_view.h"
 
 namespace mbtq::gui {
 
@@ -18,7 +19,7 @@ class TfrmNsrChoose : public QDialog, public Published {
   explicit TfrmNsrChoose(QWidget* parent = nullptr);
   bool SetInfo(const QString& sFilter) override;
 
-  QTableWidget* DBGridEh1() const { return grid_; }
+  GridView* DBGridEh1() const { return grid_; }
   void bt_saveClick();
 
  protected:
@@ -28,7 +29,8 @@ class TfrmNsrChoose : public QDialog, public Published {
   void Fill();
 
   QLabel* Label2 = nullptr;
-  QTableWidget* grid_ = nullptr;
+  db::MemTable table_;  // one text record per registration place
+  GridView* grid_ = nullptr;
   QPushButton* bt_save = nullptr;
   QPushButton* bt_close = nullptr;
 };
