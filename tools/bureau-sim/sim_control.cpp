@@ -160,7 +160,7 @@ void InstallControlRoutes(httplib::Server& server, State& state) {
     Fault fault;
     fault.path = body.value("path", "");
     fault.remaining = body.value("times", 1);
-    fault.spec = body;
+    fault.rule = body;
     if (fault.path.empty() || body.value("kind", "").empty()) {
       return Fail(res, 400, "path and kind are needed");
     }

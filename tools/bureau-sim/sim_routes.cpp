@@ -138,15 +138,15 @@ void AnswerUnauthenticated(State& state, const httplib::Request& req, httplib::R
 }
 
 // Faults that replace the answer; true when the request is answered.
-bool ApplyBefore(State& state, const Json& spec, const httplib::Request& req,
+bool ApplyBefore(State& state, const Json& rule, const httplib::Request& req,
                  httplib::Response& res, Ctx& ctx) {
-  const std::string kind = spec.value("kind", "");
+  const std::string kind = rule.value("kind", "");
   if (kind == "delay") {
-    std::this_thread::sleep_for(std::chrono::milliseconds(spec.value("ms", 1000)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(rule.value("ms", 1000)));
     return false;
   }
   if (kind == "status") {
-    res.status = spec.value("status", 500);
+    res.status = rule.value("status", 500);
     res.set_content("<html><body><h1>" + std::to_string(res.status) + "</h1></body></html>",
                     "text/html;charset=UTF-8");
     return true;
@@ -159,24 +159,24 @@ bool ApplyBefore(State& state, const Json& spec, const httplib::Request& req,
     return true;
   }
   if (kind == "body") {
-    res.status = spec.value("status", 200);
-    res.set_content(spec.value("body", ""), spec.value("contentType", kJsonType));
+    res.status = rule.value("status", 200);
+    res.set_content(rule.value("body", ""), rule.value("contentType", kJsonType));
     return true;
   }
   if (kind == "result") {
-    Json body = Result(spec.value("resultCode", "999999"), spec.value("resultMsg", ""));
-    if (spec.contains("resultObj")) body["resultObj"] = spec["resultObj"];
+    Json body = Result(rule.value("resultCode", "999999"), rule.value("resultMsg", ""));
+    if (rule.contains("resultObj")) body["resultObj"] = rule["resultObj"];
     AnswerJson(res, body);
     return true;
   }
   if (kind == "redirect") {
-    std::string location = spec.value("location", "");
+    std::string location = rule.value("location", "");
     if (location.empty()) {
-      location = spec.value("relative", false) ? req.target : BaseOf(req, state) + req.target;
+      location = rule.value("relative", false) ? req.target : BaseOf(req, state) + req.target;
     }
     res.status = 302;
     res.set_header("Location", location);
-    if (spec.contains("setCookie")) res.set_header("Set-Cookie", spec.value("setCookie", ""));
+    if (rule.contains("setCookie")) res.set_header("Set-Cookie", rule.value("setCookie", ""));
     res.set_content("<html><body>moved</body></html>", "text/html;charset=UTF-8");
     return true;
   }
@@ -188,12 +188,12 @@ bool ApplyBefore(State& state, const Json& spec, const httplib::Request& req,
 }
 
 // Faults that change the normal answer.
-void ApplyAfter(const Json& spec, httplib::Response& res) {
-  const std::string kind = spec.value("kind", "");
+void ApplyAfter(const Json& rule, httplib::Response& res) {
+  const std::string kind = rule.value("kind", "");
   if (kind == "patch") {
     Json body = Json::parse(res.body, nullptr, false);
     if (body.is_discarded()) return;
-    for (const Json& op : spec.value("ops", Json::array())) {
+    for (const Json& op : rule.value("ops", Json::array())) {
       if (op.contains("remove")) RemoveMember(body, op.value("remove", ""));
       if (op.contains("set")) {
         if (Json* node = Member(body, op.value("set", ""), true)) *node = op.value("value", Json());
@@ -203,7 +203,7 @@ void ApplyAfter(const Json& spec, httplib::Response& res) {
   } else if (kind == "nocookie") {
     res.headers.erase("Set-Cookie");
   } else if (kind == "cookies") {
-    for (const Json& line : spec.value("setCookies", Json::array())) {
+    for (const Json& line : rule.value("setCookies", Json::array())) {
       res.headers.emplace("Set-Cookie", line.get<std::string>());
     }
   } else if (kind == "nocharset") {
@@ -220,12 +220,12 @@ void Route(httplib::Server& server, State& state, const std::string& method,
     std::optional<Fault> fault = state.TakeFault(req.path);
     bool answered = false;
     if (fault) {
-      ctx.fault = fault->spec.value("kind", "");
-      answered = ApplyBefore(state, fault->spec, req, res, ctx);
+      ctx.fault = fault->rule.value("kind", "");
+      answered = ApplyBefore(state, fault->rule, req, res, ctx);
     }
     if (!answered) {
       handler(req, res, ctx);
-      if (fault) ApplyAfter(fault->spec, res);
+      if (fault) ApplyAfter(fault->rule, res);
     }
     Journal(state, req, res, ctx);
   };

@@ -30,7 +30,7 @@ struct Session {
 // `remaining` more times; 0 means until cleared.
 struct Fault {
   std::string path;
-  Json spec;
+  Json rule;
   int remaining = 1;
 };
 
