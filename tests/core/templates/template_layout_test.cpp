@@ -1,6 +1,8 @@
 // Every built template against its column map: headings, lock states, hidden parts, fixed cells.
 #include <gtest/gtest.h>
 
+#include "core/base/text_utils.h"
+
 #include "core/sheet/cell_address.h"
 #include "template_table.h"
 
@@ -68,13 +70,8 @@ TEST(TemplateLayout, InputColumnsOpen) {
     ASSERT_TRUE(book) << k.file;
     const auto* sheet = book->FindSheet(k.sheet);
     ASSERT_NE(sheet, nullptr) << k.sheet;
-    size_t start = 0;
-    while (start < k.cells.size()) {
-      size_t end = k.cells.find(' ', start);
-      if (end == std::string::npos) end = k.cells.size();
-      const std::string letters = k.cells.substr(start, end - start);
+    for (const std::string& letters : mbtq::base::SplitText(k.cells, " ")) {
       EXPECT_FALSE(sheet->IsLocked(k.row - 1, ColumnIndex(letters))) << k.sheet << " " << letters;
-      start = end + 1;
     }
   }
 }
