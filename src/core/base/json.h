@@ -1,0 +1,20 @@
+// The JSON document type of the whole program (member order matters in requests and files) and
+// the member reading every module shares.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+namespace mbtq::base {
+
+using Json = nlohmann::ordered_json;
+
+// A member as text: strings as they are, numbers, Booleans, arrays and objects as compact JSON
+// (invalid UTF-8 replaced), "" when the member is missing or null or `object` is no object.
+std::string MemberText(const Json& object, std::string_view name);
+
+// The member, or null when it is missing or `object` is no object.
+const Json* MemberOf(const Json& object, std::string_view name);
+
+}  // namespace mbtq::base
