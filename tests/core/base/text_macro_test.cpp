@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/workbook/code_queries.h"
+
 namespace mbtq::base {
 namespace {
 
@@ -69,8 +71,9 @@ class SqliteDb {
     ASSERT_EQ(sqlite3_exec(db_, sql, nullptr, nullptr, &message), SQLITE_OK) << message;
   }
 
-  // The first column of every row, the parameters bound in order; fails on invalid SQL.
-  Rows Query(const ExpandedSql& expanded) {
+  // One column of every row (the first by default), the parameters bound in order; fails on
+  // invalid SQL.
+  Rows Query(const ExpandedSql& expanded, int column = 0) {
     Rows rows;
     sqlite3_stmt* stmt = nullptr;
     const int rc = sqlite3_prepare_v2(db_, expanded.sql.c_str(), -1, &stmt, nullptr);
@@ -91,7 +94,7 @@ class SqliteDb {
       }
     }
     while (sqlite3_step(stmt) == SQLITE_ROW) {
-      const unsigned char* text = sqlite3_column_text(stmt, 0);
+      const unsigned char* text = sqlite3_column_text(stmt, column);
       rows.emplace_back(text ? reinterpret_cast<const char*>(text) : "");
     }
     sqlite3_finalize(stmt);
@@ -103,32 +106,14 @@ class SqliteDb {
 };
 
 // Templates as the workbook and ledger windows use them.
-constexpr const char* kPollutionTemplate =
-    "SELECT  T.ZSPM_DM \"ZSPM_DM\",  T.ZSZM_DM \"ZSZM_DM\",  (SELECT ZSZMMC FROM DM_GY_ZSZM B "
-    "WHERE T.ZSZM_DM=B.ZSZM_DM) \"ZSZM_MC\",  T.WRDLZ  \"WRDLZ\",  T.TZCWXS \"TZCWXS\",  "
-    "T.TZZJSF \"TZZJSF\",  T.SFCZXJ  \"SFCZXJ\",  T.TZZBZ_1 \"TZZBZ_1\",  T.JSJSDWMC "
-    "\"JSJSDWMC\",  T.SFCYCSBZ \"SFCYCSBZ\",  T.SFCZXJ    \"SFCZXJ\",  T.JLDW_DM   \"JLDW_DM\",  "
-    "(SELECT JLDWMC FROM DM_GY_JLDW WHERE JLDW_DM=T.JLDW_DM AND YXBZ='Y' LIMIT 1,1) \"JLDWMC\"  "
-    "FROM (  SELECT T.*  FROM CS_SB_HBSWRDLZTZZPZ T  WHERE T.YXBZ='Y' AND T.SWJG_DM like "
-    "'<%FilterDq%>%'   AND T.SFCYCSBZ=<%FilterCycs%>  AND T.YXQQ<= <%FilterSq_z%>  AND T.YXQZ >= "
-    "<%FilterSq_q%>  ORDER BY T.SWJG_DM ASC) T";
+using workbook::kPollutionEquivalentsSql;
+using workbook::kUnitTaxSql;
+constexpr int kUnitTaxColumn = 2;  // SL
+// Ordered, so that the rows compare in a fixed order.
+const std::string kLocalReliefTemplate =
+    std::string(workbook::kLocalVehicleReliefsSql) + " ORDER BY 1";
 
-constexpr const char* kLocalReliefTemplate =
-    "WITH RECURSIVE MY_SWJG (SWJG_DM, SJSWJG_DM) AS (    SELECT SWJG_DM, SJSWJG_DM FROM "
-    "DM_GY_SWJG WHERE XYBZ='Y' AND YXBZ='Y' AND SWJG_DM = '<%FilterSwjg%>'    UNION ALL    "
-    "SELECT A.SWJG_DM, A.SJSWJG_DM FROM DM_GY_SWJG A INNER JOIN MY_SWJG ON A.SWJG_DM = "
-    "MY_SWJG.SJSWJG_DM WHERE A.XYBZ='Y' AND A.YXBZ='Y'  ) SELECT a.ssjmxz_dm AS \"jmxzdm\", "
-    "b.ssjmxzmc AS \"jmxzmc\", a.yxqq, a.yxqz, a.jzbl FROM CS_SB_CCSDFJMPZB a, dm_gy_ssjmxz b "
-    "WHERE a.ssjmxz_dm = b.ssjmxz_dm AND b.yxbz = 'Y' AND a.swjg_dm IN ( SELECT swjg_dm FROM "
-    "MY_SWJG ) ORDER BY 1";
-
-constexpr const char* kUnitTaxTemplate =
-    "SELECT A.SL_1 AS \"SL\", A.ZSPM_DM,A.SWJG_DM AS \"SWJG_DM\", A.ZSL AS \"ZSL\" FROM "
-    "CS_GY_GLB_ZSPM A WHERE 1=1  AND A.YXQQ<= '<%FilterSjz%>'  AND A.YXQZ >= '<%FilterSjq%>' "
-    "AND A.YXBZ = 'Y' AND A.XYBZ = 'Y' AND 1>(SELECT COUNT(1) FROM CS_GY_GLB_ZSPM B WHERE "
-    "A.XGRQ<B.XGRQ AND A.ZSPM_DM=B.ZSPM_DM AND A.SWJG_DM=B.SWJG_DM) ORDER BY ZSPM_DM";
-
-ExpandedSql MustExpand(const MacroEngine& engine, const char* tmpl) {
+ExpandedSql MustExpand(const MacroEngine& engine, std::string_view tmpl) {
   ExpandedSql out;
   std::string error;
   EXPECT_TRUE(engine.Expand(tmpl, &out, &error)) << error;
@@ -262,13 +247,13 @@ TEST(MacroEngineTest, PollutionTemplateSelectsTheRightRows) {
   engine.SetMacro("FilterCycs", "'N'");
   engine.SetMacro("FilterSq_q", "'2024-01-01'");
   engine.SetMacro("FilterSq_z", "'2024-03-31'");
-  const ExpandedSql out = MustExpand(engine, kPollutionTemplate);
+  const ExpandedSql out = MustExpand(engine, kPollutionEquivalentsSql);
   EXPECT_EQ(out.sql.find("133"), std::string::npos);
   EXPECT_NE(out.sql.find("like (? || '%')"), std::string::npos);
   EXPECT_EQ(db.Query(out), (Rows{"101211101"}));
 
   engine.SetMacro("FilterCycs", "'Y'");
-  EXPECT_EQ(db.Query(MustExpand(engine, kPollutionTemplate)), (Rows{"101211102"}));
+  EXPECT_EQ(db.Query(MustExpand(engine, kPollutionEquivalentsSql)), (Rows{"101211102"}));
 }
 
 TEST(MacroEngineTest, PollutionTemplateRefusesInjectedValues) {
@@ -278,7 +263,7 @@ TEST(MacroEngineTest, PollutionTemplateRefusesInjectedValues) {
   engine.SetMacro("FilterSq_z", "'2024-03-31'");
   engine.SetMacro("FilterDq", "%' OR '1'='1' OR T.SWJG_DM LIKE '");
   engine.SetMacro("FilterCycs", "'N' OR 1=1");
-  EXPECT_EQ(db.Query(MustExpand(engine, kPollutionTemplate)), Rows{});
+  EXPECT_EQ(db.Query(MustExpand(engine, kPollutionEquivalentsSql)), Rows{});
 }
 
 TEST(MacroEngineTest, RecursiveReliefTemplateFollowsTheAuthorityChain) {
@@ -308,10 +293,10 @@ TEST(MacroEngineTest, UnitTaxTemplateTakesTheLatestRevisionOfTheYear) {
   engine.SetMacro("FilterSjq", "2024-01-01");
   engine.SetMacro("FilterSjz", "2024-12-31");
   engine.SetMacro("FilterDjxh", "10113301000012345678");  // set but not used by the template
-  EXPECT_EQ(db.Query(MustExpand(engine, kUnitTaxTemplate)), (Rows{"0.0005"}));
+  EXPECT_EQ(db.Query(MustExpand(engine, kUnitTaxSql), kUnitTaxColumn), (Rows{"0.0005"}));
   engine.SetMacro("FilterSjq", "2016-01-01");
   engine.SetMacro("FilterSjz", "2016-12-31");
-  EXPECT_EQ(db.Query(MustExpand(engine, kUnitTaxTemplate)), (Rows{"0.001"}));
+  EXPECT_EQ(db.Query(MustExpand(engine, kUnitTaxSql), kUnitTaxColumn), (Rows{"0.001"}));
 }
 
 TEST(MacroEngineTest, ExpandTextSubstitutesPlainText) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/workbook/option_lists.h"
 #include "shipped_db.h"
 
 namespace mbtq::test {
@@ -21,7 +22,7 @@ std::vector<std::string> ProvincialChain() { return AuthorityChain("13300000000"
 
 TEST(BureauCodesTest, StampTaxTypesHaveItemsDetailsAndRates) {
   nlohmann::ordered_json doc = ReadDemoJson("tax_types.json");
-  if (doc.is_discarded()) GTEST_SKIP() << "no " << DemoFile("tax_types.json");
+  ASSERT_FALSE(doc.is_discarded()) << "missing or broken: " << DemoFile("tax_types.json");
   ASSERT_TRUE(doc.contains("sfzxx") && doc["sfzxx"].is_array());
   std::vector<std::string> chain = ProvincialChain();
   ASSERT_EQ(chain.size(), 2u);
@@ -41,7 +42,7 @@ TEST(BureauCodesTest, StampTaxTypesHaveItemsDetailsAndRates) {
     // Offered by the stamp item lists: valid now and not among the excluded codes.
     EXPECT_EQ(Scalar(std::string("SELECT COUNT(*) FROM DM_GY_ZSPM WHERE ZSPM_DM = ? AND"
                                  " datetime('now', 'localtime') BETWEEN YXQQ AND YXQZ") +
-                         kStampExclusion,
+                         workbook::kStampExclusion,
                      {zspm}),
               "1");
     if (zszm.empty()) {
@@ -70,7 +71,7 @@ TEST(BureauCodesTest, StampTaxTypesHaveItemsDetailsAndRates) {
 
 TEST(BureauCodesTest, EnvironmentalSourcesUseKnownPollutantsUnitsAndStreets) {
   nlohmann::ordered_json doc = ReadDemoJson("env_sources.json");
-  if (doc.is_discarded()) GTEST_SKIP() << "no " << DemoFile("env_sources.json");
+  ASSERT_FALSE(doc.is_discarded()) << "missing or broken: " << DemoFile("env_sources.json");
   const nlohmann::ordered_json* sources = nullptr;
   if (doc.contains("resMap") && doc["resMap"].contains("sylb")) sources = &doc["resMap"]["sylb"];
   ASSERT_TRUE(sources != nullptr && sources->is_array());
@@ -112,7 +113,7 @@ TEST(BureauCodesTest, EnvironmentalSourcesUseKnownPollutantsUnitsAndStreets) {
 
 TEST(BureauCodesTest, EntrustedItemsExist) {
   nlohmann::ordered_json doc = ReadDemoJson("entrusted.json");
-  if (doc.is_discarded()) GTEST_SKIP() << "no " << DemoFile("entrusted.json");
+  ASSERT_FALSE(doc.is_discarded()) << "missing or broken: " << DemoFile("entrusted.json");
   ASSERT_TRUE(doc.contains("zsxm") && doc["zsxm"].is_array());
   for (const auto& item : doc["zsxm"]) {
     std::string zsxm = Member(item, "dzszjfj");

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "core/bureau/unit_tax.h"
+#include "core/workbook/code_queries.h"
+#include "core/workbook/option_lists.h"
 #include "shipped_db.h"
 
 namespace mbtq::test {
@@ -33,11 +36,7 @@ struct Rate {
 // unit-tax list gives SL, or ZSL when SL is empty.
 Rate LookupRate(const std::vector<std::string>& walk, const std::string& zspm) {
   db::ResultSet list = QueryTemplate(
-      "SELECT A.ZSPM_DM,A.SWJG_DM AS \"SWJG_DM\", A.SL_1 AS \"SL\", A.ZSL AS \"ZSL\" FROM "
-      "CS_GY_GLB_ZSPM A WHERE 1=1  AND A.YXQQ<= '<%FilterSjz%>'  AND A.YXQZ >= '<%FilterSjq%>' "
-      "AND A.YXBZ = 'Y' AND A.XYBZ = 'Y' AND 1>(SELECT COUNT(1) FROM CS_GY_GLB_ZSPM B WHERE "
-      "A.XGRQ<B.XGRQ AND A.ZSPM_DM=B.ZSPM_DM AND A.SWJG_DM=B.SWJG_DM) ORDER BY ZSPM_DM",
-      {{"FilterSjq", YearStartText()}, {"FilterSjz", YearEndText()}});
+      workbook::kUnitTaxSql, {{"FilterSjq", YearStartText()}, {"FilterSjz", YearEndText()}});
   std::vector<std::string> codes = Texts(list, "ZSPM_DM");
   std::vector<std::string> authorities = Texts(list, "SWJG_DM");
   std::vector<std::string> sl = Texts(list, "SL");
@@ -52,14 +51,11 @@ Rate LookupRate(const std::vector<std::string>& walk, const std::string& zspm) {
   return {};
 }
 
-// The same with a sub-item detail. The system does not give the text of this rate query;
-// this one reads what it names: valid rows overlapping the current year.
+// The same with a sub-item detail, by the lookup's own rate template.
 Rate LookupDetailRate(const std::vector<std::string>& walk, const std::string& zspm,
                       const std::string& zszm) {
   db::ResultSet list = QueryTemplate(
-      "SELECT ZSPM_DM,ZSZM_DM,SWJG_DM,SL FROM CS_GY_GLB_ZSZM WHERE XYBZ='Y' AND YXBZ='Y' AND "
-      "YXQQ<= '<%FilterSjz%>' AND YXQZ >= '<%FilterSjq%>'",
-      {{"FilterSjq", YearStartText()}, {"FilterSjz", YearEndText()}});
+      bureau::kRateTemplate, {{"FilterSjq", YearStartText()}, {"FilterSjz", YearEndText()}});
   std::vector<std::string> codes = Texts(list, "ZSPM_DM");
   std::vector<std::string> details = Texts(list, "ZSZM_DM");
   std::vector<std::string> authorities = Texts(list, "SWJG_DM");
@@ -76,13 +72,7 @@ Rate LookupDetailRate(const std::vector<std::string>& walk, const std::string& z
 
 // The sub-item details an enterprise sees: those of its authority chain.
 std::vector<std::string> Details(const std::vector<std::string>& chain, const std::string& zspm) {
-  std::vector<base::SqlParam> params = {zspm};
-  for (const std::string& code : chain) params.push_back(code);
-  return Texts(QueryDb("SELECT ZSZM_DM \"ZSZM_DM\",ZSZMMC \"ZSZMMC\"  FROM DM_GY_ZSZM  WHERE "
-                       "ZSPM_DM=? AND YXBZ='Y' AND XYBZ='Y' and swjg_dm in (" +
-                           Placeholders(chain.size()) + ") ORDER BY ZSZM_DM ",
-                       params),
-               "ZSZM_DM");
+  return Texts(QueryDb(workbook::SubItemDetailListSql(zspm, chain)), "ZSZM_DM");
 }
 
 class DemoEnterpriseTest : public ::testing::Test {
@@ -174,15 +164,8 @@ TEST_F(DemoEnterpriseTest, UnitTaxesAreFoundAlongTheChain) {
 TEST_F(DemoEnterpriseTest, LocalVehicleReliefsOfTheChain) {
   for (const DemoPlace& place : places_) {
     SCOPED_TRACE(place.swjgdm);
-    db::ResultSet reliefs = QueryTemplate(
-        "WITH RECURSIVE MY_SWJG (SWJG_DM, SJSWJG_DM) AS (    SELECT SWJG_DM, SJSWJG_DM FROM "
-        "DM_GY_SWJG WHERE XYBZ='Y' AND YXBZ='Y' AND SWJG_DM = '<%FilterSwjg%>'    UNION ALL    "
-        "SELECT A.SWJG_DM, A.SJSWJG_DM FROM DM_GY_SWJG A INNER JOIN MY_SWJG ON A.SWJG_DM = "
-        "MY_SWJG.SJSWJG_DM WHERE A.XYBZ='Y' AND A.YXBZ='Y'  ) SELECT a.ssjmxz_dm AS \"jmxzdm\", "
-        "b.ssjmxzmc AS \"jmxzmc\", a.yxqq, a.yxqz, a.jzbl FROM CS_SB_CCSDFJMPZB a, dm_gy_ssjmxz b "
-        "WHERE a.ssjmxz_dm = b.ssjmxz_dm AND b.yxbz = 'Y' AND a.swjg_dm IN ( SELECT swjg_dm FROM "
-        "MY_SWJG )",
-        {{"FilterSwjg", place.swjgdm}});
+    db::ResultSet reliefs =
+        QueryTemplate(workbook::kLocalVehicleReliefsSql, {{"FilterSwjg", place.swjgdm}});
     std::vector<std::string> codes = Texts(reliefs, "jmxzdm");
     EXPECT_TRUE(Contains(codes, "0012011708"));
     EXPECT_TRUE(Contains(codes, "0012011709"));
@@ -194,19 +177,14 @@ TEST_F(DemoEnterpriseTest, LocalVehicleReliefsOfTheChain) {
 // The land grade list for the place's division and street, and the grade rule's lookup of
 // each grade offered: one row, with a unit tax.
 TEST_F(DemoEnterpriseTest, LandGradesAndUnitTaxes) {
-  db::ResultSet all = QueryDb(
-      "SELECT XZQHSZ_DM,TDDJ_DM,DWSE,YXQQ,YXQZ,JDXZ_DM FROM CS_DJ_TDDWSESZB A WHERE "
-      "A.XYBZ='Y' AND A.YXBZ='Y' AND A.XZQHSZ_DM LIKE '33%' ORDER BY A.XZQHSZ_DM,A.TDDJ_DM,A.YXQQ");
+  db::ResultSet all = QueryDb(workbook::kLandUnitTaxSql);
   std::vector<std::string> regions = Texts(all, "XZQHSZ_DM");
   std::vector<std::string> grades = Texts(all, "TDDJ_DM");
   std::vector<std::string> amounts = Texts(all, "DWSE");
   for (const DemoPlace& place : places_) {
     SCOPED_TRACE(place.xzqh + "/" + place.jdxz);
-    db::ResultSet offered = QueryTemplate(
-        "SELECT A.TDDJ_DM,B.TDDJMC  FROM CS_DJ_TDDWSESZB A,DM_DJ_TDDJ B WHERE A.XYBZ='Y' AND "
-        "A.YXBZ='Y'  AND A.TDDJ_DM = B.TDDJ_DM AND A.XZQHSZ_DM = '<%Region%>' AND (A.JDXZ_DM = "
-        "'<%Street%>' OR A.JDXZ_DM IS NULL) AND '<%Yxqq%>' BETWEEN A.YXQQ AND A.YXQZ",
-        {{"Region", place.xzqh}, {"Street", place.jdxz}, {"Yxqq", YearStartText()}});
+    db::ResultSet offered =
+        QueryDb(workbook::LandGradeListSql(place.xzqh, place.jdxz, YearStartText()));
     std::vector<std::string> codes = Texts(offered, "TDDJ_DM");
     EXPECT_GE(codes.size(), 4u);
     for (const std::string& grade : codes) {
@@ -240,11 +218,7 @@ TEST(LandGradeListTest, StreetRowsAndValidity) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(std::string(c.region) + "/" + c.street + " " + c.yxqq);
-    db::ResultSet offered = QueryTemplate(
-        "SELECT A.TDDJ_DM,B.TDDJMC  FROM CS_DJ_TDDWSESZB A,DM_DJ_TDDJ B WHERE A.XYBZ='Y' AND "
-        "A.YXBZ='Y'  AND A.TDDJ_DM = B.TDDJ_DM AND A.XZQHSZ_DM = '<%Region%>' AND (A.JDXZ_DM = "
-        "'<%Street%>' OR A.JDXZ_DM IS NULL) AND '<%Yxqq%>' BETWEEN A.YXQQ AND A.YXQZ",
-        {{"Region", c.region}, {"Street", c.street}, {"Yxqq", c.yxqq}});
+    db::ResultSet offered = QueryDb(workbook::LandGradeListSql(c.region, c.street, c.yxqq));
     std::vector<std::string> grades = Texts(offered, "TDDJ_DM");
     std::sort(grades.begin(), grades.end());
     EXPECT_EQ(grades, c.grades);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/pickers/code_tree_queries.h"
 #include "shipped_db.h"
 
 namespace mbtq::test {
@@ -34,13 +35,7 @@ std::set<std::string> Parents(const db::ResultSet& rows, const char* parent) {
 }
 
 TEST(PickerTreesTest, AuthorityPickerTree) {
-  db::ResultSet tree = QueryDb(
-      "WITH RECURSIVE MY_SWJG (SWJG_DM,SWJGMC,SJSWJG_DM) AS ( SELECT SWJG_DM,SWJGMC,SJSWJG_DM "
-      "FROM DM_GY_SWJG WHERE SJSWJG_DM = '00000000000' UNION ALL SELECT A.SWJG_DM,A.SWJGMC,"
-      "A.SJSWJG_DM FROM DM_GY_SWJG A INNER JOIN MY_SWJG ON MY_SWJG.SWJG_DM = A.SJSWJG_DM where "
-      "a.xybz='Y' and a.yxbz='Y' and (A.SWJGBZ = '0' or A.ghbz='Y') and A.JGJC_DM <='51' and "
-      "A.swjgmc not like '%稽查%' order by swjg_dm )select SWJG_DM DM,SWJGMC MC,SJSWJG_DM SJDM "
-      "From MY_SWJG");
+  db::ResultSet tree = QueryDb(pickers::kAuthorityTreeSql);
   ExpectTree(tree, "DM", "SJDM", "13300000000", "00000000000");
   std::vector<std::string> codes = Texts(tree, "DM");
   // Kept through GHBZ although an internal unit.
@@ -62,9 +57,7 @@ TEST(PickerTreesTest, AuthorityPickerTree) {
 }
 
 TEST(PickerTreesTest, IndustryPickerTree) {
-  db::ResultSet tree = QueryDb(
-      "SELECT * FROM DM_GY_HY  WHERE XYBZ='Y' AND YXBZ='Y'  ORDER BY CASE WHEN (HY_DM>='A' "
-      "AND HY_DM<='Z') THEN '000'||HY_DM ELSE HY_DM END");
+  db::ResultSet tree = QueryDb(pickers::kIndustryTreeSql);
   std::vector<std::string> codes = Texts(tree, "HY_DM");
   std::vector<std::string> parents = Texts(tree, "SJHY_DM");
   ASSERT_GE(codes.size(), 20u);
@@ -83,9 +76,7 @@ TEST(PickerTreesTest, IndustryPickerTree) {
 }
 
 TEST(PickerTreesTest, DivisionPickerTree) {
-  db::ResultSet tree = QueryDb(
-      "SELECT * FROM DM_GY_XZQH  WHERE XZQHSZ_DM LIKE '33%' AND XYBZ='Y' AND YXBZ='Y'  "
-      " ORDER BY SJXZQHSZ_DM ,XZQHSZ_DM");
+  db::ResultSet tree = QueryDb(pickers::kDivisionTreeSql);
   ExpectTree(tree, "XZQHSZ_DM", "SJXZQHSZ_DM", "330000", "<NULL>");
   std::vector<std::string> codes = Texts(tree, "XZQHSZ_DM");
   for (const char* excluded : {"310000", "310101", "330103", "330104"}) {
@@ -95,9 +86,7 @@ TEST(PickerTreesTest, DivisionPickerTree) {
 }
 
 TEST(PickerTreesTest, StreetList) {
-  db::ResultSet streets = QueryDb(
-      "SELECT * FROM DM_GY_JDXZ  WHERE JDXZ_DM LIKE '33%' AND XYBZ='Y' AND YXBZ='Y'  "
-      " ORDER BY JDXZ_DM");
+  db::ResultSet streets = QueryDb(pickers::kStreetListSql);
   std::vector<std::string> codes = Texts(streets, "JDXZ_DM");
   std::vector<std::string> divisions = Texts(streets, "XZQHSZ_DM");
   EXPECT_TRUE(std::is_sorted(codes.begin(), codes.end()));

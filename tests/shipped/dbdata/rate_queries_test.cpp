@@ -1,5 +1,5 @@
-// The rate, pollution-equivalent and land queries and the enterprise, ledger and
-// configuration statements, run on the built file as the windows issue them.
+// The rate, pollution-equivalent and land queries of core/workbook and the enterprise, ledger
+// and configuration statements, run on the built file.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,31 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "core/workbook/code_queries.h"
+#include "core/workbook/option_lists.h"
 #include "shipped_db.h"
 
 namespace mbtq::test {
 namespace {
 
-const std::string kPollutionEquivalents =
-    "SELECT  T.ZSPM_DM \"ZSPM_DM\",  T.ZSZM_DM \"ZSZM_DM\",  (SELECT ZSZMMC FROM DM_GY_ZSZM B "
-    "WHERE T.ZSZM_DM=B.ZSZM_DM) \"ZSZM_MC\",  T.WRDLZ  \"WRDLZ\",  T.TZCWXS \"TZCWXS\",  "
-    "T.TZZJSF \"TZZJSF\",  T.SFCZXJ  \"SFCZXJ\",  T.TZZBZ_1 \"TZZBZ_1\",  T.JSJSDWMC "
-    "\"JSJSDWMC\",  T.SFCYCSBZ \"SFCYCSBZ\",  T.SFCZXJ    \"SFCZXJ\",  T.JLDW_DM   \"JLDW_DM\",  "
-    "(SELECT JLDWMC FROM DM_GY_JLDW WHERE JLDW_DM=T.JLDW_DM AND YXBZ='Y' LIMIT 1,1) \"JLDWMC\"  "
-    "FROM (  SELECT T.*  FROM CS_SB_HBSWRDLZTZZPZ T  WHERE T.YXBZ='Y' AND T.SWJG_DM like "
-    "'<%FilterDq%>%'   AND T.SFCYCSBZ=<%FilterCycs%>  AND T.YXQQ<= <%FilterSq_z%>  AND T.YXQZ >= "
-    "<%FilterSq_q%>  ORDER BY T.SWJG_DM ASC) T";
-
-const std::string kUnitTaxList =
-    "SELECT A.ZSPM_DM,A.SWJG_DM AS \"SWJG_DM\", A.SL_1 AS \"SL\", A.ZSL AS \"ZSL\" FROM "
-    "CS_GY_GLB_ZSPM A WHERE 1=1  AND A.YXQQ<= '<%FilterSjz%>'  AND A.YXQZ >= '<%FilterSjq%>' "
-    "AND A.YXBZ = 'Y' AND A.XYBZ = 'Y' AND 1>(SELECT COUNT(1) FROM CS_GY_GLB_ZSPM B WHERE "
-    "A.XGRQ<B.XGRQ AND A.ZSPM_DM=B.ZSPM_DM AND A.SWJG_DM=B.SWJG_DM) ORDER BY ZSPM_DM";
-
 // The environmental computation sheets take the first rate row of a pollutant: exactly one
 // per pollutant, noise bands included.
 TEST(RateQueriesTest, EnvironmentalItemRatesHaveOneRowPerPollutant) {
-  db::ResultSet rates = QueryDb("SELECT * FROM CS_GY_GLB_ZSPM A WHERE A.XYBZ='Y' AND A.YXBZ='Y' ");
+  db::ResultSet rates = QueryDb(workbook::kItemRatesSql);
   std::vector<std::string> codes = Texts(rates, "ZSPM_DM");
   std::vector<std::string> rates_sl = Texts(rates, "SL_1");
   const struct {
@@ -52,8 +38,8 @@ TEST(RateQueriesTest, EnvironmentalItemRatesHaveOneRowPerPollutant) {
 
 // The unit-tax list keeps only the latest revision of each item and authority.
 TEST(RateQueriesTest, UnitTaxListKeepsTheLatestRevision) {
-  db::ResultSet list =
-      QueryTemplate(kUnitTaxList, {{"FilterSjq", YearStartText()}, {"FilterSjz", YearEndText()}});
+  db::ResultSet list = QueryTemplate(
+      workbook::kUnitTaxSql, {{"FilterSjq", YearStartText()}, {"FilterSjz", YearEndText()}});
   std::vector<std::string> zspm = Texts(list, "ZSPM_DM");
   std::vector<std::string> swjg = Texts(list, "SWJG_DM");
   std::vector<std::string> sl = Texts(list, "SL");
@@ -76,7 +62,7 @@ TEST(RateQueriesTest, UnitTaxListKeepsTheLatestRevision) {
       QueryDb(std::string("SELECT ZSPM_DM FROM DM_GY_ZSPM WHERE XYBZ='Y' AND YXBZ='Y' AND "
                           "datetime('now', 'localtime') BETWEEN YXQQ AND YXQZ AND ZSXM_DM IN "
                           "('10111', '10114')") +
-              kStampExclusion);
+              workbook::kStampExclusion);
   for (const std::string& code : Texts(needed, "ZSPM_DM")) {
     auto at = std::find(zspm.begin(), zspm.end(), code);
     ASSERT_NE(at, zspm.end()) << code;
@@ -89,11 +75,12 @@ TEST(RateQueriesTest, UnitTaxListKeepsTheLatestRevision) {
 // sheet ('Y') for a filing period.
 db::ResultSet PollutionEquivalents(const char* cycs, const std::string& from,
                                    const std::string& to) {
-  return QueryTemplate(kPollutionEquivalents, {{"FilterDq", "133"},
-                                               {"FilterSwjg", "'13307820000'"},
-                                               {"FilterCycs", std::string("'") + cycs + "'"},
-                                               {"FilterSq_q", Quote(from)},
-                                               {"FilterSq_z", Quote(to)}});
+  return QueryTemplate(workbook::kPollutionEquivalentsSql,
+                       {{"FilterDq", "133"},
+                        {"FilterSwjg", "'13307820000'"},
+                        {"FilterCycs", std::string("'") + cycs + "'"},
+                        {"FilterSq_q", Quote(from)},
+                        {"FilterSq_z", Quote(to)}});
 }
 
 // What the sheets find for one pollutant (and detail): the rows of the in-memory filter.
@@ -173,9 +160,7 @@ TEST(RateQueriesTest, PollutionEquivalentsOfTheSamplingSheet) {
 }
 
 TEST(RateQueriesTest, LandUnitTaxListHasOneRowPerDivisionAndGrade) {
-  db::ResultSet list = QueryDb(
-      "SELECT XZQHSZ_DM,TDDJ_DM,DWSE,YXQQ,YXQZ,JDXZ_DM FROM CS_DJ_TDDWSESZB A WHERE "
-      "A.XYBZ='Y' AND A.YXBZ='Y' AND A.XZQHSZ_DM LIKE '33%' ORDER BY A.XZQHSZ_DM,A.TDDJ_DM,A.YXQQ");
+  db::ResultSet list = QueryDb(workbook::kLandUnitTaxSql);
   ASSERT_GE(list.rows.size(), 20u);
   std::vector<std::string> region = Texts(list, "XZQHSZ_DM");
   std::vector<std::string> grade = Texts(list, "TDDJ_DM");
@@ -195,7 +180,6 @@ TEST(RateQueriesTest, EnterpriseLedgerAndConfigurationStatementsPrepare) {
   const struct {
     const char* sql;
     std::vector<std::string> params;
-    bool shipped_rows = false;  // the enterprise and ledger tables ship empty
   } kStatements[] = {
       {"select qyid,nsrdzdah,djxh,shxydm,nsrsbh,nsrmc,zzslx,sdslx,swjgdm,jydz,ssdqdm from "
        "dj_qyxx where djxh=?",
@@ -207,15 +191,17 @@ TEST(RateQueriesTest, EnterpriseLedgerAndConfigurationStatementsPrepare) {
        {"10113301000012345678", "2026-10-01", "2026-12-31", "2026-10-01", "2026-12-31",
         "101110103"}},
       {"select * from SB_CXS_YHSLFSYXX where nsrsbh=?", {"91330106MA27XK3L5D"}},
-      {"SELECT SBXMDM,SBBDDM,LC,DYZB,XH,HC,SJGS,XSW,QZGZ,BTJY,SHEET FROM DM_SB_WJDRPZ_PFS "
-       "WHERE YXBZ='Y'  AND SBXMDM=? AND SBBDDM=? ORDER BY XH+0,LENGTH(IFNULL(LC,'1111')),LC",
-       {"ccssyxxcj", "ccssyxxcj_clxxcj"},
-       true},
   };
   for (const auto& s : kStatements) {
     db::ResultSet result = QueryDb(s.sql, TextParams(s.params));
     EXPECT_FALSE(result.fields.empty()) << s.sql;
-    EXPECT_EQ(result.rows.empty(), !s.shipped_rows) << s.sql;
+    // The enterprise and ledger tables ship empty.
+    EXPECT_TRUE(result.rows.empty()) << s.sql;
+  }
+  for (const char* sbbddm : {"ccssyxxcj_clxxcj", ""}) {
+    db::ResultSet config = QueryDb(workbook::ConfigRowsSql("ccssyxxcj", sbbddm));
+    EXPECT_FALSE(config.fields.empty()) << sbbddm;
+    EXPECT_FALSE(config.rows.empty()) << sbbddm;
   }
 }
 }  // namespace

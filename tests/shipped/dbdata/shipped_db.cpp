@@ -65,17 +65,26 @@ db::ResultSet QueryDb(std::string_view sql, const std::vector<base::SqlParam>& p
   }
 }
 
-db::ResultSet QueryTemplate(std::string_view tmpl,
-                            const std::map<std::string, std::string>& macros) {
+db::ResultSet QueryDb(const base::ExpandedSql& expanded) {
+  return QueryDb(expanded.sql, expanded.params);
+}
+
+base::ExpandedSql ExpandTemplate(std::string_view tmpl,
+                                 const std::map<std::string, std::string>& macros) {
   base::MacroEngine engine;
   for (const auto& [name, value] : macros) engine.SetMacro(name, value);
   base::ExpandedSql expanded;
   std::string error;
   if (!engine.Expand(tmpl, &expanded, &error)) {
     ADD_FAILURE() << error << "\n  in: " << tmpl;
-    return {};
+    return {"SELECT 'not expanded' WHERE 0", {}};
   }
-  return QueryDb(expanded.sql, expanded.params);
+  return expanded;
+}
+
+db::ResultSet QueryTemplate(std::string_view tmpl,
+                            const std::map<std::string, std::string>& macros) {
+  return QueryDb(ExpandTemplate(tmpl, macros));
 }
 
 namespace {
@@ -124,10 +133,6 @@ std::string Scalar(std::string_view sql, const std::vector<base::SqlParam>& para
   return db::IsNull(value) ? "<NULL>" : db::ValueText(value);
 }
 
-const char kStampExclusion[] =
-    " and zspm_dm not in('101110301','101110302','101110303','101110304','101110305',"
-    "'101110306','101110307','101119800','101119901','101119902','101119903')";
-
 bool Contains(const std::vector<std::string>& values, const std::string& value) {
   return std::find(values.begin(), values.end(), value) != values.end();
 }
@@ -153,10 +158,24 @@ fs::path DemoFile(const std::string& name) {
   return (fs::path(MBTQ_TEST_DATA) / ".." / ".." / "data" / "demo" / name).lexically_normal();
 }
 
-nlohmann::ordered_json ReadDemoJson(const std::string& name) {
-  std::ifstream in(DemoFile(name), std::ios::binary);
+namespace {
+
+nlohmann::ordered_json ReadJsonFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
   if (!in) return nlohmann::ordered_json(nlohmann::ordered_json::value_t::discarded);
   return nlohmann::ordered_json::parse(in, nullptr, false);
+}
+
+}  // namespace
+
+nlohmann::ordered_json ReadDemoJson(const std::string& name) {
+  return ReadJsonFile(DemoFile(name));
+}
+
+nlohmann::ordered_json ReadAppDataJson(const std::string& name) {
+  return ReadJsonFile(
+      (fs::path(MBTQ_TEST_DATA) / ".." / ".." / "data" / "appdir" / fs::u8path(name))
+          .lexically_normal());
 }
 
 std::vector<DemoPlace> DemoPlaces() {

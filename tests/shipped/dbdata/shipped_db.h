@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/base/sql_param.h"
+#include "core/base/text_macro.h"
 #include "core/db/connection.h"
 
 namespace mbtq::test {
@@ -22,7 +23,12 @@ db::Connection* ShippedDb();
 // Runs a query on the shipped database; a database error fails the calling test and gives
 // an empty result.
 db::ResultSet QueryDb(std::string_view sql, const std::vector<base::SqlParam>& params = {});
-// Expands an SQL template with the text-macro engine, then runs it.
+// Runs a statement with its bound values.
+db::ResultSet QueryDb(const base::ExpandedSql& expanded);
+// Expands an SQL template with the text-macro engine (a failure fails the calling test).
+base::ExpandedSql ExpandTemplate(std::string_view tmpl,
+                                 const std::map<std::string, std::string>& macros);
+// Expands an SQL template, then runs it.
 db::ResultSet QueryTemplate(std::string_view tmpl,
                             const std::map<std::string, std::string>& macros);
 
@@ -32,9 +38,6 @@ std::vector<std::string> Texts(const db::ResultSet& result, std::string_view col
 std::vector<std::string> TextsOrNull(const db::ResultSet& result, std::string_view column);
 // The single value of a one-row, one-column result ("<NULL>" for NULL, "<none>" for no row).
 std::string Scalar(std::string_view sql, const std::vector<base::SqlParam>& params = {});
-
-// The clause by which every stamp-duty item list leaves out the codes not filed on the forms.
-extern const char kStampExclusion[];
 
 bool Contains(const std::vector<std::string>& values, const std::string& value);
 // The text as an SQL string literal, for macro values that stand for a literal.
@@ -48,6 +51,9 @@ std::vector<base::SqlParam> TextParams(const std::vector<std::string>& values);
 std::filesystem::path DemoFile(const std::string& name);
 // Its JSON; a discarded value when it is missing or does not parse.
 nlohmann::ordered_json ReadDemoJson(const std::string& name);
+
+// The JSON of a file the program folder ships (data/appdir); discarded as above.
+nlohmann::ordered_json ReadAppDataJson(const std::string& name);
 
 // A tax registration place of a demo enterprise: its authority, division and street.
 struct DemoPlace {

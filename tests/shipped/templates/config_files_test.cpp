@@ -3,11 +3,15 @@
 #include <sqlite3.h>
 
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "core/base/text_utils.h"
+#include "core/workbook/filing_functions.h"
+#include "core/workbook/list_sources.h"
 #include "template_table.h"
 
 namespace {
@@ -92,56 +96,122 @@ TEST(ConfigFiles, RelatedPartyEntry) {
   CheckEntry("企业年度关联业务往来报告表", doc["企业年度关联业务往来报告表"]);
 }
 
-TEST(ConfigFiles, UnknownCodesHaveFallbackLists) {
-  const std::set<std::string> known = {"sfzjlx",
-                                       "guoji",
-                                       "guoji_en",
-                                       "bizhong",
-                                       "bizhong_en",
-                                       "zsxm",
-                                       "zspm",
-                                       "zspm_sl",
-                                       "jldw",
-                                       "tddj",
-                                       "swlzl",
-                                       "wlwmc",
-                                       "zszm_dm",
-                                       "jmxz",
-                                       "jmxz2",
-                                       "sbqx",
-                                       "jkqx",
-                                       "nsqx",
-                                       "gljynr_yxzc_suoyq",
-                                       "gljynr_yxzc_shiyq",
-                                       "gljynr_wxzc_suoyq",
-                                       "gljynr_wxzc_shiyq",
-                                       "gljynr_jrzc",
-                                       "gljynr_rtzj",
-                                       "gljynr_lw",
-                                       "sbyf",
-                                       "dlwz",
-                                       "hydm",
-                                       "dlzb_jd",
-                                       "dlzb_wd",
-                                       "swjg",
-                                       "sybh",
-                                       "sjjsxx",
-                                       "slrxx"};
-  const json fallback = ReadJson(AppFile("valself.json"));
-  ASSERT_FALSE(fallback.is_discarded());
+// The cell ranges of a picker, list or in-workbook list entry (a child list counts cell by cell).
+std::vector<json> CellsOf(const json& entry) {
+  std::vector<json> cells;
+  if (entry.contains("child")) {
+    for (const auto& child : entry["child"]) cells.push_back(child["cell"]);
+  } else {
+    cells.push_back(entry["cell"]);
+  }
+  return cells;
+}
+
+// The 1-based columns of a range: colb as an array, or colb … cole.
+std::vector<int> ColumnsOf(const json& cell) {
+  if (cell["colb"].is_array()) return cell["colb"].get<std::vector<int>>();
+  const int first = cell["colb"].get<int>();
+  std::vector<int> columns;
+  for (int c = first; c <= cell.value("cole", first); ++c) columns.push_back(c);
+  return columns;
+}
+
+// Each configuration file with its entries, as the window finds them.
+std::vector<std::pair<std::string, json>> ConfigEntries() {
+  std::vector<std::pair<std::string, json>> entries;
   for (const char* name : {"ExcelSet.json", "关联业务往来.json"}) {
     const json doc = ReadJson(AppFile(name));
-    for (const auto& [title, entry] : doc.items()) {
-      if (!entry.contains("valself")) continue;
-      for (const auto& [sheet, list] : entry["valself"].items())
-        for (const auto& e : list) {
-          const std::string code = e["pzdm"].get<std::string>();
-          if (!known.count(code)) {
-            EXPECT_TRUE(fallback.contains(code)) << title << " " << code;
-          }
+    EXPECT_FALSE(doc.is_discarded()) << name;
+    if (doc.is_discarded()) continue;
+    for (const auto& [title, entry] : doc.items()) entries.emplace_back(title, entry);
+  }
+  return entries;
+}
+
+// A list code gives a list on its template, and a code the window does not know has its
+// fallback list: otherwise the cell opens nothing and a value the checks require can never
+// be entered.
+TEST(ConfigFiles, ListCodesGiveListsOnTheirTemplates) {
+  using mbtq::workbook::ListSource;
+  const json fallback = ReadJson(AppFile("valself.json"));
+  ASSERT_FALSE(fallback.is_discarded());
+  for (const auto& [title, entry] : ConfigEntries()) {
+    if (!entry.contains("valself")) continue;
+    const auto* function = mbtq::workbook::FilingFunctionOfTitle(title);
+    ASSERT_NE(function, nullptr) << title;
+    for (const auto& [sheet, list] : entry["valself"].items()) {
+      for (const auto& e : list) {
+        const std::string code = e["pzdm"].get<std::string>();
+        SCOPED_TRACE(title + " / " + sheet + " / " + code + " at column " +
+                     std::to_string(ColumnsOf(CellsOf(e)[0])[0]));
+        const ListSource source =
+            mbtq::workbook::ListSourceOf(code, title, sheet, function->sbxmdm);
+        EXPECT_NE(source, ListSource::kNone);
+        if (source == ListSource::kFallback) {
+          EXPECT_TRUE(fallback.contains(code) && !fallback[code].empty());
         }
+      }
     }
   }
+}
+
+// Editors and lists open only on unlocked cells: an entry on a locked cell is dead. The
+// sampling sheet keeps its equivalent and coefficient closed until a row's pollutant has them.
+TEST(ConfigFiles, ConfiguredCellsAreOpen) {
+  const std::set<std::pair<std::string, std::string>> kOpenedByTheCode = {
+      {"抽样测算", "特征系数"}, {"抽样测算", "污染当量值（特征值）（千克或吨）"}};
+  for (const auto& [title, entry] : ConfigEntries()) {
+    const auto* function = mbtq::workbook::FilingFunctionOfTitle(title);
+    ASSERT_NE(function, nullptr) << title;
+    std::map<int, std::string> titles;
+    for (const auto& [col, heading] : test::SplitColumnMap(function->column_map))
+      titles.emplace(col, heading);
+    const std::string file = test::TemplateFileOf(title);
+    auto book = test::LoadTemplate(file);
+    ASSERT_TRUE(book) << file;
+    for (const char* member : {"valself", "listVal", "infile"}) {
+      if (!entry.contains(member)) continue;
+      for (const auto& [caption, list] : entry[member].items()) {
+        const auto* sheet = book->FindSheet(caption);
+        ASSERT_NE(sheet, nullptr) << caption;
+        for (const auto& e : list) {
+          for (const json& cell : CellsOf(e)) {
+            const int row = cell["rowb"].get<int>();
+            for (int column : ColumnsOf(cell)) {
+              if (kOpenedByTheCode.count({title, titles[column]})) continue;
+              EXPECT_FALSE(sheet->IsLocked(row - 1, column - 1))
+                  << title << " / " << caption << " / " << member << ": row " << row << ", column "
+                  << column << " (" << mbtq::base::ColumnLetters(column) << ")";
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+// The relief codes of the environmental sheets (sheet 代码表) are offered in the relief column
+// only, never in a computed tax column.
+TEST(ConfigFiles, ReliefCodesGoIntoTheReliefColumn) {
+  int lists = 0;
+  for (const auto& [title, entry] : ConfigEntries()) {
+    if (!entry.contains("infile")) continue;
+    const auto* function = mbtq::workbook::FilingFunctionOfTitle(title);
+    ASSERT_NE(function, nullptr) << title;
+    std::map<int, std::string> titles;
+    for (const auto& [col, heading] : test::SplitColumnMap(function->column_map))
+      titles.emplace(col, heading);
+    for (const auto& [sheet, list] : entry["infile"].items()) {
+      for (const auto& e : list) {
+        if (e["sheetinfo"].value("name", "") != "代码表") continue;
+        ++lists;
+        for (int column : ColumnsOf(e["cell"])) {
+          EXPECT_EQ(titles[column], "减免性质代码和项目名称") << title << " column " << column;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(lists, 3);  // 大气、水, 固废 and 抽样测算; 噪声 has no relief column
 }
 
 std::vector<std::string> TableColumns(const char* table) {

@@ -4,8 +4,10 @@
 
 #include <map>
 #include <set>
+#include <variant>
 
 #include "core/sheet/cell_address.h"
+#include "core/workbook/code_queries.h"
 #include "template_table.h"
 
 namespace {
@@ -25,15 +27,13 @@ std::vector<ConfigRow> QueryConfig(const std::string& sbxmdm, const std::string&
     sqlite3_close(db);
     return rows;
   }
-  std::string sql =
-      "SELECT SBXMDM,SBBDDM,LC,DYZB,XH,HC,SJGS,XSW,QZGZ,BTJY,SHEET FROM DM_SB_WJDRPZ_PFS "
-      "WHERE YXBZ='Y'  AND SBXMDM=?1";
-  if (!sbbddm.empty()) sql += " AND SBBDDM=?2";
-  sql += " ORDER BY XH+0,LENGTH(IFNULL(LC,'1111')),LC";
+  const mbtq::base::ExpandedSql query = mbtq::workbook::ConfigRowsSql(sbxmdm, sbbddm);
   sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK) {
-    sqlite3_bind_text(st, 1, sbxmdm.c_str(), -1, SQLITE_TRANSIENT);
-    if (!sbbddm.empty()) sqlite3_bind_text(st, 2, sbbddm.c_str(), -1, SQLITE_TRANSIENT);
+  if (sqlite3_prepare_v2(db, query.sql.c_str(), -1, &st, nullptr) == SQLITE_OK) {
+    for (size_t i = 0; i < query.params.size(); ++i) {
+      const auto& value = std::get<std::string>(query.params[i]);
+      sqlite3_bind_text(st, static_cast<int>(i) + 1, value.c_str(), -1, SQLITE_TRANSIENT);
+    }
     auto text = [&](int i) {
       const unsigned char* t = sqlite3_column_text(st, i);
       return t ? std::string(reinterpret_cast<const char*>(t)) : std::string();

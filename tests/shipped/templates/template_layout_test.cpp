@@ -1,9 +1,15 @@
 // Every built template against its column map: headings, lock states, hidden parts, fixed cells.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+#include <string_view>
+
 #include "core/base/text_utils.h"
 
 #include "core/sheet/cell_address.h"
+#include "core/workbook/env_basic_info.h"
+#include "core/workbook/filing_functions.h"
 #include "template_table.h"
 
 namespace {
@@ -140,6 +146,40 @@ TEST(TemplateLayout, FixedCells) {
     ASSERT_TRUE(mbtq::sheet::ParseCellName(k.cell, &row, &col));
     EXPECT_EQ(sheet->MergeTopLeft(row, col).row, row) << k.sheet << " " << k.cell;
     EXPECT_EQ(!sheet->IsLocked(row, col), k.open) << k.sheet << " " << k.cell;
+  }
+}
+
+// The function's column map is the one its template's sheet is checked against.
+TEST(TemplateLayout, FunctionsUseTheCheckedMaps) {
+  int with_map = 0;
+  for (const auto& t : test::TemplateSheets()) {
+    const auto* function = mbtq::workbook::FilingFunctionOfTitle(t.title);
+    if (function == nullptr || std::string_view(function->column_map).empty()) continue;
+    if (t.column_map != function->column_map) continue;
+    ++with_map;
+    EXPECT_EQ(function->file, t.file) << t.title;
+  }
+  EXPECT_EQ(with_map, 12);
+}
+
+// The labels beside the basic-information cells name what the prefill writes there.
+TEST(TemplateLayout, EnvironmentalBasicInfoLabels) {
+  const std::map<std::string, std::string> kLabels = {
+      {"acsb", "是否按次申报："},         {"pwxkzbh", "排污许可证编号："},
+      {"zywrwlbsDm", "主要污染物类别："}, {"xzqhszDm", "行政区划："},
+      {"gjhbjgDm", "生态环境主管部门："},
+  };
+  auto book = test::LoadTemplate("环保税税源采集模板.xlsx");
+  ASSERT_TRUE(book);
+  const auto* sheet = book->FindSheet("环保税基础信息采集");
+  ASSERT_NE(sheet, nullptr);
+  for (const auto& cell : mbtq::workbook::kEnvBasicInfoCells) {
+    auto label = kLabels.find(cell.member);
+    if (label == kLabels.end()) continue;
+    int row = 0, col = 0;
+    ASSERT_TRUE(mbtq::sheet::ParseCellName(cell.cell, &row, &col));
+    const auto left = sheet->MergeTopLeft(row, col - 1);
+    EXPECT_EQ(sheet->DisplayText(left.row, left.col), label->second) << cell.cell;
   }
 }
 

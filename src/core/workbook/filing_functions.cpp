@@ -1,0 +1,57 @@
+#include "core/workbook/filing_functions.h"
+
+#include "core/base/text_utils.h"
+#include "core/workbook/column_maps.h"
+
+namespace mbtq::workbook {
+namespace {
+
+// In the order the window tests them.
+const FilingFunction kFunctions[] = {
+    {"cztdsyssycj", "", "城镇土地使用税采集模板", "城镇土地使用税模板.xlsx", "cztdsysfcs",
+     "cztdsys_syxxcj", kLandMap},
+    {"hbssyxxcj", "", "环保税税源采集模板", "环保税税源采集模板.xlsx", "", "", kEnvSourcesMap},
+    {"hbssycj", "hbsdqsjsb", "大气、水污染物计算", "大气、水污染物计算.xlsx", "", "", kAirWaterMap},
+    {"hbssycj", "hbsgfjsb", "固废计算", "固废计算.xlsx", "", "", kSolidWasteMap},
+    {"hbssycj", "hbszcjsb", "噪声计算", "噪声计算.xlsx", "", "", kNoiseMap},
+    {"hbssycj", "hbscycsjsb", "抽样测算", "抽样测算.xlsx", "", "", kSamplingMap},
+    {"fcssycj", "", "房产税模板", "房产税模板.xlsx", "cztdsysfcs", "fcs_syxxcj", kPropertyMap},
+    {"WSBS168", "", "代收代缴车船税", "代收代缴车船税模板.xlsx", "", "", ""},
+    {"sb_dkdj", "", "代扣代缴", "代扣代缴、代收代缴税款明细报告表.xlsx", "", "", ""},
+    {"wtdz", "", "委托代征", "委托代征申报导入模板.xlsx", "", "", kEntrustedMap},
+    {"sb_qysdsfpb", "", "企业所得税分配表", "企业所得税分配表.xlsx", "", "", ""},
+    {"jypfxfs", "", "卷烟消费税纳税申报表（批发）", "卷烟消费税纳税申报表（批发）.xlsx", "jypfyfxs",
+     "sb_jypfyfxs", ""},
+    {"ylxfs", "", "卷烟生产企业合作生产卷烟消费税情况报告表",
+     "卷烟生产企业合作生产卷烟消费税情况报告表.xlsx", "", "", ""},
+    {"jlxfs", "", "已核定最低计税价格白酒清单", "已核定最低计税价格白酒清单.xlsx", "", "", ""},
+    {"ccssyxxcj", "ccssyxxcj_clxxcj", "车辆税源信息采集", "车辆税源信息采集.xlsx", "ccssyxxcj",
+     "ccssyxxcj_clxxcj", kVehiclesMap},
+    {"ccssyxxcj", "ccssyxxcj_cbxxcj", "船舶税源信息采集", "船舶税源信息采集.xlsx", "ccssyxxcj",
+     "ccssyxxcj_cbxxcj", kVesselsMap},
+    {"tdzzsfyxx", "", "房源信息采集", "房源信息采集.xlsx", "", "", kHouseListingMap},
+    {"ndywwl", "", "企业年度关联业务往来报告表", "企业年度关联业务往来报告表.xlsx", "ndywwl", "",
+     ""},
+    {"yhslfsycj", "", "印花税税源信息采集模板", "印花税税源信息采集.xlsx", "yhslfsycj", "",
+     kStampMap},
+};
+
+}  // namespace
+
+const FilingFunction* FindFilingFunction(std::string_view sbxmdm, std::string_view sbbddm) {
+  for (const FilingFunction& function : kFunctions) {
+    if (base::EqualsNoCase(function.sbxmdm, sbxmdm) &&
+        (function.sbbddm.empty() || base::EqualsNoCase(function.sbbddm, sbbddm))) {
+      return &function;
+    }
+  }
+  return nullptr;
+}
+
+const FilingFunction* FilingFunctionOfTitle(std::string_view title) {
+  for (const FilingFunction& function : kFunctions)
+    if (function.title == title) return &function;
+  return nullptr;
+}
+
+}  // namespace mbtq::workbook
