@@ -13,6 +13,7 @@
 #include "core/base/messages.h"
 #include "core/bureau/enterprise.h"
 #include "core/bureau/login_check.h"
+#include "core/bureau/session.h"
 #include "gui/kit/current_window.h"
 #include "gui/kit/form_result_event.h"
 #include "gui/kit/wait_window.h"

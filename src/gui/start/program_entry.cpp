@@ -4,6 +4,7 @@
 #include <QPalette>
 
 #include "core/base/log.h"
+#include "core/bureau/session.h"
 #include "core/bureau/settings.h"
 #include "core/platform/paths.h"
 #include "core/start/startup.h"
