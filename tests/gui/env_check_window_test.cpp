@@ -5,8 +5,8 @@
 #include <QStringList>
 #include <filesystem>
 
+#include "core/bureau/session.h"
 #include "core/platform/paths.h"
-#include "core/start/app_state.h"
 #include "gui/kit/form_result_event.h"
 #include "gui/kit/wait_window.h"
 #include "qt_app.h"
@@ -35,7 +35,7 @@ TEST(EnvCheckWindowTest, ProgressTextsChangeWhileTheStartProgramRuns) {
   window.exec();  // the worker closes it
   probe.stop();
 
-  EXPECT_TRUE(start::Flags().EnvCheckPassed);
+  EXPECT_TRUE(bureau::Session().Flags().EnvCheckPassed);
   EXPECT_TRUE(fs::exists(dir / platform::NativeName("Kestup.exe")));
   EXPECT_FALSE(fs::exists(dir / platform::NativeName("Kestup_new.exe")));
   // Dots grow one, two, three every half second while the helper sleeps.
@@ -50,10 +50,10 @@ TEST(EnvCheckWindowTest, NoticeCodeOneMarksTheUpdateCheckAnswered) {
   test::TempDir dir;
   TF_ts window(dir.path(), dir.path());
   EXPECT_FALSE(window.b_update_end());
-  FormResultEvent notice(1, "continue");
+  FormResultEvent notice(base::NoticeCode::kUpdateEnded, "continue");
   QCoreApplication::sendEvent(&window, &notice);
   EXPECT_TRUE(window.b_update_end());
-  EXPECT_FALSE(start::Flags().terminating);
+  EXPECT_FALSE(bureau::Session().Flags().terminating);
 }
 
 }  // namespace

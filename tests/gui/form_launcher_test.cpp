@@ -52,7 +52,7 @@ class TfrmProbe : public QDialog, public Published {
   static inline bool accept_info = true;
   QStringList infos;
   QStringList refreshed;
-  QList<QPair<int, QString>> notices;
+  QList<QPair<base::NoticeCode, QString>> notices;
 
  protected:
   bool event(QEvent* e) override {
@@ -350,32 +350,32 @@ TEST_F(FormLauncherTest, CallPublishedFindsSetInfoAndInvokableMethods) {
 
 TEST_F(FormLauncherTest, NoticesArriveSynchronouslyWithTheirText) {
   auto* probe = qobject_cast<TfrmProbe*>(CreateFormByName("TfrmProbe"));
-  NotifyWindow(probe, U("{\"a\":1}"), 12);
+  NotifyWindow(probe, U("{\"a\":1}"), base::NoticeCode::kDetailRows);
   ASSERT_EQ(probe->notices.size(), 1);
-  EXPECT_EQ(probe->notices[0].first, 12);
+  EXPECT_EQ(probe->notices[0].first, base::NoticeCode::kDetailRows);
   EXPECT_EQ(probe->notices[0].second, U("{\"a\":1}"));
-  NotifyWindow(probe, static_cast<const char16_t*>(nullptr), 3);
+  NotifyWindow(probe, static_cast<const char16_t*>(nullptr), base::NoticeCode::kFolderChosen);
   EXPECT_EQ(probe->notices[1].second, QString());
-  NotifyWindow(nullptr, U("nobody"), 0);  // ignored
+  NotifyWindow(nullptr, U("nobody"), base::NoticeCode::kShowText);  // ignored
 
   // Through the core's port as well.
   QtUiPort port;
-  port.Notify(RefOf(probe), 11, "中文答复");
+  port.Notify(RefOf(probe), base::NoticeCode::kPickerAnswer, "中文答复");
   ASSERT_EQ(probe->notices.size(), 3);
-  EXPECT_EQ(probe->notices[2], qMakePair(11, U("中文答复")));
+  EXPECT_EQ(probe->notices[2], qMakePair(base::NoticeCode::kPickerAnswer, U("中文答复")));
   EXPECT_EQ(WM_FORM_RESULT, 1148);
 }
 
 TEST_F(FormLauncherTest, NoticeWithANullTextShowsAnEmptyMessage) {
   TfrmTest window;
-  NotifyWindow(&window, static_cast<const char16_t*>(nullptr), 0);
+  NotifyWindow(&window, static_cast<const char16_t*>(nullptr), base::NoticeCode::kShowText);
   ASSERT_EQ(ui_.messages().size(), 1u);
   EXPECT_EQ(ui_.messages()[0].box.text, "");
   EXPECT_EQ(ui_.messages()[0].box.caption, "系统提示");
   EXPECT_EQ(ui_.messages()[0].owner, RefOf(&window));
 
   window.show();
-  NotifyWindow(&window, U(""), 10);
+  NotifyWindow(&window, U(""), base::NoticeCode::kClose);
   EXPECT_TRUE(window.isVisible());  // closes after the current event
   EXPECT_TRUE(test::WaitFor([&] { return !window.isVisible(); }, 2000));
 }

@@ -95,7 +95,7 @@ TEST_F(LoginDialogTest, EnterMovesToThePasswordAndThenLogsIn) {
   EXPECT_TRUE(focus_moved);
   EXPECT_EQ(result, QDialog::Accepted) << testing::PrintToString(Messages());
   EXPECT_EQ(dialog.GFs_qyid(), "1");
-  EXPECT_EQ(bureau::CurrentLoginId(), kQinghe.id);
+  EXPECT_EQ(bureau::Session().LoginId(), kQinghe.id);
   EXPECT_EQ(Rows("select nsrmc from dj_qyxx where qyid=1")[0][0], kQinghe.name);
   EXPECT_TRUE(dialog.cbb_qy()->isEnabled());
 }
@@ -121,9 +121,9 @@ TEST_F(LoginDialogTest, NoticesShowTheirTextOrCloseTheDialog) {
   TFrmLogin_check dialog;
   ASSERT_TRUE(dialog.FillEnterprises());
   int result = RunDialog(dialog, [&] {
-    FormResultEvent show(0, QString::fromUtf8("检验密码出错！"));
+    FormResultEvent show(base::NoticeCode::kShowText, QString::fromUtf8("检验密码出错！"));
     QCoreApplication::sendEvent(&dialog, &show);
-    FormResultEvent close(10, QString());
+    FormResultEvent close(base::NoticeCode::kClose, QString());
     QCoreApplication::sendEvent(&dialog, &close);
     test::WaitFor([&] { return !dialog.isVisible(); }, 2000);
   });
@@ -146,8 +146,8 @@ TEST_F(LoginDialogTest, TheGateHandsBackTheVerifiedEnterpriseAndSelectsIt) {
   EXPECT_EQ(result.qyid, "1");
   EXPECT_EQ(result.nsrsbh, kQinghe.id);
   gate.SelectEnterprise(result.qyid);
-  EXPECT_EQ(bureau::CurrentEnterprise().nsrmc, kQinghe.name);
-  EXPECT_EQ(bureau::CurrentEnterprise().sbmm, kQinghe.password);
+  EXPECT_EQ(bureau::Session().Enterprise().nsrmc, kQinghe.name);
+  EXPECT_EQ(bureau::Session().Enterprise().sbmm, kQinghe.password);
   EXPECT_EQ(Rows("select donow from dj_qyxx where qyid=1")[0][0], "1");
 }
 

@@ -7,6 +7,7 @@
 
 #include "bureau_fixture.h"
 #include "core/bureau/menu_attr.h"
+#include "core/bureau/session.h"
 #include "core/bureau/taxpayer.h"
 #include "gui/kit/form_launcher.h"
 #include "gui/pickers/nsr_choose.h"
@@ -15,7 +16,8 @@
 namespace mbtq::gui {
 namespace {
 
-using Json = nlohmann::ordered_json;
+using base::Json;
+using bureau::Session;
 using test::kQinghe;
 using test::kYuanfan;
 
@@ -28,10 +30,6 @@ class MainWindowTest : public test::BureauFixture {
     test::App();
     BureauFixture::SetUp();
     if (!HasFatalFailure()) MakeCurrent(kQinghe);
-  }
-  void TearDown() override {
-    bureau::CurrentMenuIndex().clear();
-    BureauFixture::TearDown();
   }
   void SetFunctions(const Json& list) {
     Json fault{{"kind", "patch"},
@@ -71,7 +69,7 @@ TEST_F(MainWindowTest, EntriesFollowTheFunctionList) {
   EXPECT_EQ(window.GroupCaptions(), QStringList({"信息采集", "数据申报"}));
   EXPECT_TRUE(window.ItemCaptions("数据申报").isEmpty());
   window.ClickItem("信息采集", "船舶税源信息采集");
-  EXPECT_EQ(bureau::CurrentMenuIndex(), "1_0");
+  EXPECT_EQ(Session().MenuIndex(), "1_0");
 }
 
 TEST_F(MainWindowTest, AClickWhileTheLastIsOpeningDoesNothing) {
@@ -108,7 +106,7 @@ TEST_F(MainWindowTest, TheOldSavedFolderMovesToTheNewName) {
   test::WriteFile(old_dir / "hbssycj" / "a.xlsx", "x");
   TfrmMain window;
   const auto expected = dir_ / "saved" / (std::string(kQinghe.id) + "_" + kQinghe.djxh);
-  EXPECT_EQ(SavedDir(), expected);
+  EXPECT_EQ(Session().SavedDir(), expected);
   window.show();
   ASSERT_TRUE(test::WaitFor([&] { return window.isVisible(); }, 2000));
   EXPECT_FALSE(std::filesystem::exists(old_dir));
@@ -123,22 +121,22 @@ TEST_F(MainWindowTest, AFailedFetchEndsTheProgramAfterTheNotice) {
   const Case cases[] = {{kTaxTypes, "获取企业税费种信息失败！"},
                         {kFunctions, "获取企业功能列表信息失败！"}};
   for (const Case& c : cases) {
-    start::Shared()->jsFunctions = Json();
-    start::Shared()->jsTaxTypes = Json();
-    start::Flags().terminating = false;
+    Session().Shared()->jsFunctions = Json();
+    Session().Shared()->jsTaxTypes = Json();
+    Session().Flags().terminating = false;
     Json fault{{"kind", "status"}, {"status", 503}};
     fault["path"] = c.path;
     sim_->Fault(fault);
     const size_t before = ui_.messages().size();
     TfrmMain window;
     EXPECT_TRUE(window.EndRequested()) << c.path;
-    EXPECT_TRUE(start::Flags().terminating);
+    EXPECT_TRUE(Session().Flags().terminating);
     EXPECT_TRUE(window.GroupCaptions().isEmpty());
     ASSERT_GT(ui_.messages().size(), before);
     EXPECT_EQ(ui_.messages().back().box.text.rfind(c.text, 0), 0u)
         << ui_.messages().back().box.text;
   }
-  start::Flags().terminating = false;
+  Session().Flags().terminating = false;
   QApplication::processEvents();
 }
 
@@ -146,13 +144,13 @@ TEST_F(MainWindowTest, SwitchingThePlaceChangesTheStatusBar) {
   bureau::TRNsrxx r;
   r.nsrsbh = kYuanfan.id;
   r.sbmm = kYuanfan.password;
-  bureau::ForceLogin = true;
+  Session().SetForceLogin(true);
   ASSERT_TRUE(bureau::VerifyEnterprise(r));
-  bureau::PendingLogin() = bureau::TRNsrxx();
+  Session().ClearPendingLogin();
   ASSERT_TRUE(bureau::SelectEnterprise(r.qyid));
   std::string error;
   ASSERT_TRUE(bureau::QueryTaxSourcePlaces(&error)) << error;
-  ASSERT_EQ(start::Shared()->jsTaxPlaces.size(), 2u);
+  ASSERT_EQ(Session().Shared()->jsTaxPlaces.size(), 2u);
 
   TfrmMain window;
   window.show();
@@ -179,7 +177,7 @@ TEST_F(MainWindowTest, SwitchingThePlaceChangesTheStatusBar) {
   });
   window.ClickEnterpriseText();
   EXPECT_TRUE(driven);
-  EXPECT_EQ(bureau::CurrentEnterprise().djxh, test::kYuanfanBranchDjxh);
+  EXPECT_EQ(Session().Enterprise().djxh, test::kYuanfanBranchDjxh);
   EXPECT_EQ(window.StatusText(1),
             QString("杭州远帆贸易有限公司拱墅分公司(%1)").arg(test::kYuanfanBranchDjxh));
   FreeOwnedForms();
@@ -195,21 +193,23 @@ TEST_F(MainWindowTest, NoticesShowRebuildOrClose) {
   TfrmMain window;
   window.show();
   ASSERT_TRUE(test::WaitFor([&] { return window.isVisible(); }, 2000));
-  NotifyWindow(&window, u"提示文字", 0);
+  NotifyWindow(&window, u"提示文字", base::NoticeCode::kShowText);
   ASSERT_FALSE(ui_.messages().empty());
   EXPECT_EQ(ui_.messages().back().box.text, "提示文字");
   EXPECT_EQ(ui_.messages().back().box.caption, "系统提示");
 
-  bureau::CurrentEnterprise().nsrmc = "改名后的企业";
+  bureau::TRNsrxx renamed = Session().Enterprise();
+  renamed.nsrmc = "改名后的企业";
+  Session().SetEnterprise(std::move(renamed));
   const size_t waits = ui_.wait_texts().size();
-  NotifyWindow(&window, u"{}", 2);
+  NotifyWindow(&window, u"{}", base::NoticeCode::kEnterpriseChanged);
   EXPECT_EQ(window.StatusText(1), QString("改名后的企业(%1)").arg(kQinghe.djxh));
   EXPECT_EQ(window.GroupCaptions(), QStringList({"信息采集", "数据申报"}));
   ASSERT_GT(ui_.wait_texts().size(), waits);
   EXPECT_EQ(ui_.wait_texts().at(waits), "正在获取企业功能列表信息...");
   EXPECT_FALSE(ui_.wait_visible());
 
-  NotifyWindow(&window, u"", 10);
+  NotifyWindow(&window, u"", base::NoticeCode::kClose);
   EXPECT_TRUE(test::WaitFor([&] { return !window.isVisible(); }, 2000));
 }
 

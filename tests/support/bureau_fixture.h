@@ -17,12 +17,12 @@
 #include "core/bureau/enterprise.h"
 #include "core/bureau/login.h"
 #include "core/bureau/services.h"
+#include "core/bureau/session.h"
 #include "core/bureau/settings.h"
 #include "core/db/database.h"
 #include "core/db/operations.h"
 #include "core/net/session_cookie.h"
 #include "core/platform/library_loader.h"
-#include "core/start/app_state.h"
 #include "fake_ui.h"
 #include "temp_dir.h"
 
@@ -41,25 +41,14 @@ inline constexpr DemoEnterprise kYuanfan{"91330102MA2H8Q7N1C", "Yf#2026pass",
                                          "杭州远帆贸易有限公司", "10113301000023456789"};
 inline constexpr char kYuanfanBranchDjxh[] = "10113301000023456790";
 
-inline void ResetBureauClientState() {
-  net::ClearSessionCookie();
-  bureau::ForceLogin = false;
-  bureau::PendingLogin() = bureau::TRNsrxx();
-  bureau::CurrentEnterprise() = bureau::TRNsrxx();
-  bureau::CurrentQyid().clear();
-  bureau::CurrentLoginId().clear();
-  bureau::FunctionListText().clear();
-  bureau::StampDetailLimit = 50;
-  start::Flags().DebugRun = false;
-}
-
 class DbFixture : public testing::Test {
  protected:
   void SetUp() override {
     setenv("APPDATA", (dir_ / "appdata").c_str(), 1);
     WriteFile(dir_ / "log4me.ini", "[log4me]\r\nlevel=debug\r\n");
     base::StartProcessLogger(dir_.path(), "test_bureau");
-    ResetBureauClientState();
+    net::ClearSessionCookie();
+    bureau::Session().Reset();
     bureau::SetAppDir(dir_.path());
     const std::filesystem::path db_file = dir_ / "tax_sb.db";
     sqlite3* db = nullptr;
@@ -78,7 +67,8 @@ class DbFixture : public testing::Test {
   }
   void TearDown() override {
     db::CloseDatabase();
-    ResetBureauClientState();
+    net::ClearSessionCookie();
+    bureau::Session().Reset();
     bureau::ResetSettings();
     base::StopProcessLogger();
   }
@@ -114,8 +104,8 @@ class BureauFixture : public DbFixture {
     WriteFile(dir_ / "tvpz.pz", "[config]\r\nBureauBaseUrl=" + sim_->url() +
                                     "\r\nBureauCaFile=" + sim_->ca().string() + "\r\n");
     bureau::ReadConfig();
-    start::CreateSharedObjects();
-    start::RsaEncodeFn encode = nullptr;
+    bureau::Session().CreateSharedObjects();
+    bureau::RsaEncodeFn encode = nullptr;
     std::string error;
     ASSERT_TRUE(platform::BindLibraryProc(&encode, std::filesystem::path(MBTQ_DIST) / "RSA_lib.dll",
                                           "RSA_public_encode_pwd", &error))
@@ -125,17 +115,17 @@ class BureauFixture : public DbFixture {
   void TearDown() override {
     bureau::WaitTaxPlaceQueries();
     bureau::SetPasswordEncryptor(nullptr);
-    start::FreeSharedObjects();
     DbFixture::TearDown();
   }
 
   // Makes a demo enterprise the current one as a returning enterprise would be.
   void MakeCurrent(const DemoEnterprise& e) {
-    bureau::TRNsrxx& r = bureau::CurrentEnterprise();
+    bureau::TRNsrxx r;
     r.nsrsbh = r.shxydm = e.id;
     r.sbmm = e.password;
     r.djxh = e.djxh;
     r.nsrmc = e.name;
+    bureau::Session().SetEnterprise(std::move(r));
   }
   size_t Logins() const {
     return sim_->Requests("/zjgfdzswj/LoginController/loginClientPwd.do").size();

@@ -84,7 +84,7 @@ void FakeUi::PostToMain(std::function<void()> job) {
 
 bool FakeUi::IsMainThread() const { return std::this_thread::get_id() == g_test_main; }
 
-void FakeUi::Notify(base::WindowRef window, int code, std::string_view text) {
+void FakeUi::Notify(base::WindowRef window, base::NoticeCode code, std::string_view text) {
   std::lock_guard lock(mutex_);
   notices_.push_back({window, code, std::string(text)});
 }

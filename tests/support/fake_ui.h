@@ -21,7 +21,7 @@ class FakeUi : public base::UiPort {
   };
   struct Notice {
     base::WindowRef window;
-    int code;
+    base::NoticeCode code;
     std::string text;
   };
 
@@ -45,7 +45,7 @@ class FakeUi : public base::UiPort {
   bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) override;
   void PostToMain(std::function<void()> job) override;
   bool IsMainThread() const override;
-  void Notify(base::WindowRef window, int code, std::string_view text) override;
+  void Notify(base::WindowRef window, base::NoticeCode code, std::string_view text) override;
 
  private:
   mutable std::mutex mutex_;

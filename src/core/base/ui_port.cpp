@@ -40,8 +40,8 @@ class HeadlessUi final : public UiPort {
     if (job) job();
   }
   bool IsMainThread() const override { return std::this_thread::get_id() == g_main_thread; }
-  void Notify(WindowRef, int code, std::string_view text) override {
-    LogDebug("notice " + std::to_string(code) + ": " + std::string(text));
+  void Notify(WindowRef, NoticeCode code, std::string_view text) override {
+    LogDebug("notice " + std::to_string(static_cast<int>(code)) + ": " + std::string(text));
   }
 };
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/base/notice_code.h"
+
 namespace mbtq::base {
 
 // An opaque window identity owned by the GUI layer (null: no owner).
@@ -40,7 +42,7 @@ class UiPort {
   virtual void PostToMain(std::function<void()> job) = 0;
   virtual bool IsMainThread() const = 0;
   // Delivers a window notice synchronously and returns when it has been handled.
-  virtual void Notify(WindowRef window, int code, std::string_view text) = 0;
+  virtual void Notify(WindowRef window, NoticeCode code, std::string_view text) = 0;
 };
 
 // The process-wide port. Without one set, a headless port answers: messages are logged and

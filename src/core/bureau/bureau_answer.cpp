@@ -6,8 +6,8 @@
 
 #include "core/base/codepage.h"
 #include "core/base/log.h"
+#include "core/bureau/session.h"
 #include "core/bureau/settings.h"
-#include "core/start/app_state.h"
 
 namespace mbtq::bureau {
 
@@ -30,7 +30,7 @@ std::string MemberText(const Json& object, std::string_view key) {
 }
 
 void DumpDebugFile(std::string_view file_name, std::string_view text) {
-  if (!start::Flags().DebugRun) return;
+  if (!Session().Flags().DebugRun) return;
   std::ofstream out(std::filesystem::current_path() / std::string(file_name),
                     std::ios::binary | std::ios::trunc);
   out << base::ToAnsi(text);
@@ -38,7 +38,7 @@ void DumpDebugFile(std::string_view file_name, std::string_view text) {
 }
 
 bool ReadDebugInput(std::string_view file_name, std::string* text) {
-  if (!start::Flags().DebugRun) return false;
+  if (!Session().Flags().DebugRun) return false;
   const std::filesystem::path file = AppDir() / std::string(file_name);
   std::error_code ec;
   if (!std::filesystem::is_regular_file(file, ec)) return false;

@@ -6,6 +6,7 @@
 #include "core/base/log.h"
 #include "core/base/messages.h"
 #include "core/bureau/password_store.h"
+#include "core/bureau/session.h"
 #include "core/db/database.h"
 #include "core/db/operations.h"
 
@@ -20,21 +21,6 @@ constexpr char kLoadSql[] =
 
 }  // namespace
 
-TRNsrxx& CurrentEnterprise() {
-  static TRNsrxx record;
-  return record;
-}
-
-std::string& CurrentQyid() {
-  static std::string qyid;
-  return qyid;
-}
-
-std::string& CurrentLoginId() {
-  static std::string id;
-  return id;
-}
-
 bool ParseQyid(std::string_view qyid, long long* value) {
   if (qyid.empty()) return false;
   auto [end, ec] = std::from_chars(qyid.data(), qyid.data() + qyid.size(), *value);
@@ -45,7 +31,7 @@ bool SelectEnterprise(const std::string& qyid) {
   long long id = 0;
   if (!ParseQyid(qyid, &id)) return false;
   db::SetTransaction(0);
-  CurrentQyid() = qyid;
+  Session().SetQyid(qyid);
   std::string error;
   if (!db::ExecSql(db::qryMain(),
                    "update dj_qyxx set donow=(case when(qyid=?) then 1 else null end),"
@@ -57,7 +43,10 @@ bool SelectEnterprise(const std::string& qyid) {
     return false;
   }
   db::SetTransaction(1);
-  if (!LoadEnterprise(&CurrentEnterprise(), &error)) {
+  TRNsrxx record;
+  const bool loaded = LoadEnterprise(&record, &error);
+  Session().SetEnterprise(std::move(record));
+  if (!loaded) {
     base::ReportError("获取企业信息异常！" + std::string(kCrLf) + error);
     return false;
   }
@@ -67,7 +56,7 @@ bool SelectEnterprise(const std::string& qyid) {
 bool LoadEnterprise(TRNsrxx* record, std::string* error) {
   *record = TRNsrxx();
   long long id = 0;
-  if (!ParseQyid(CurrentQyid(), &id)) return true;
+  if (!ParseQyid(Session().Qyid(), &id)) return true;
   try {
     db::TArr_vals rows;
     if (!db::QueryRows(db::qryMain(), kLoadSql, {static_cast<int64_t>(id)}, false, &rows, error)) {

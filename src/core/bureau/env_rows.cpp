@@ -2,14 +2,16 @@
 
 #include <exception>
 
+#include "core/base/json.h"
 #include "core/base/text_utils.h"
 #include "core/bureau/field_utils.h"
 #include "core/bureau/menu_attr.h"
 #include "core/bureau/notice_target.h"
+#include "core/bureau/session.h"
 
 namespace mbtq::bureau {
 
-using start::Json;
+using base::Json;
 
 const char kEnvSourceMap[] =
     "hgbhssybh=税源编号;pfkbh=排放口编号;pfkmc=排放口名称;jdxz_dm=所在街乡;jd_2=坐标经度;"
@@ -26,16 +28,10 @@ namespace {
 
 bool IsEnvItem(std::string_view sbxmdm) { return sbxmdm == "hbssycj" || sbxmdm == "hbssyxxcj"; }
 
-std::string TextOf(const Json& object, const std::string& key) {
-  const auto it = object.find(key);
-  if (it == object.end() || it->is_null()) return {};
-  return it->is_string() ? it->get<std::string>() : it->dump();
-}
-
 }  // namespace
 
 void BuildEnvTaxSourceRows(const Trd_modeInfo& mode) {
-  auto* shared = start::Shared();
+  auto* shared = Session().Shared();
   if (shared == nullptr) return;
   try {
     shared->jsEnvSources = Json::object();
@@ -52,23 +48,24 @@ void BuildEnvTaxSourceRows(const Trd_modeInfo& mode) {
       for (const auto& pair : pairs) {
         const size_t eq = pair.find('=');
         const std::string key = pair.substr(0, eq);
-        std::string value = element.is_object() ? TextOf(element, key) : std::string();
+        std::string value = base::MemberText(element, key);
         if (key == "jd_2" || key == "wd") value = DegreesToDms(value);
         row[pair.substr(eq + 1)] = value;
       }
       shared->jsEnvSources.push_back(std::move(row));
     }
   } catch (const std::exception& e) {
-    base::Ui().Notify(CurrentWindowRef(), 0, std::string("解析税源信息出错！") + e.what());
+    base::Ui().Notify(CurrentWindowRef(), base::NoticeCode::kShowText,
+                      std::string("解析税源信息出错！") + e.what());
   }
 }
 
 std::string CodeDisplayValue(const Json& object, std::string_view key, bool append) {
-  std::string value = object.is_object() ? TextOf(object, std::string(key)) : std::string();
+  std::string value = base::MemberText(object, key);
   const std::string zh_key = std::string(key) + "_zh";
   if (IsEnvItem(GetMenuAttr("sbxmdm")) && object.is_object() && object.contains(zh_key) &&
       !value.empty()) {
-    const std::string zh = TextOf(object, zh_key);
+    const std::string zh = base::MemberText(object, zh_key);
     if (append) {
       value += "|" + zh;
     } else if (!zh.empty()) {
@@ -79,18 +76,19 @@ std::string CodeDisplayValue(const Json& object, std::string_view key, bool appe
 }
 
 int CompareEnvRow(std::string_view row_text, std::string* difference) {
-  const auto* shared = start::Shared();
+  const auto* shared = Session().Shared();
   const Json row = Json::parse(row_text, nullptr, false);
   if (shared == nullptr || row.is_discarded() || !row.is_object()) return 0;
-  const std::string id = TextOf(row, "唯一编号");
+  const std::string id = base::MemberText(row, "唯一编号");
   if (!shared->jsEnvSources.is_array()) return 0;
   for (const Json& source : shared->jsEnvSources) {
-    if (!source.is_object() || !base::EqualsNoCase(TextOf(source, "唯一编号"), id)) continue;
+    if (!source.is_object() || !base::EqualsNoCase(base::MemberText(source, "唯一编号"), id))
+      continue;
     // Members of the saved row that the fresh source holds differently.
     Json diff = Json::object();
     for (const auto& [key, value] : row.items()) {
       if (key == "唯一编号") continue;  // matched above, case aside
-      const std::string fresh = TextOf(source, key);
+      const std::string fresh = base::MemberText(source, key);
       const std::string saved = value.is_string() ? value.get<std::string>() : value.dump();
       if (fresh != saved) diff[key] = {{"saved", saved}, {"current", fresh}};
     }

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/start/app_state.h"
+#include "core/base/json.h"
 
 namespace mbtq::bureau {
 
@@ -22,7 +22,7 @@ struct Trd_modeInfo {
 void BuildEnvTaxSourceRows(const Trd_modeInfo& mode);
 
 // object[key], or with its "_zh" name for environmental-tax entries ("code|name" on append).
-std::string CodeDisplayValue(const start::Json& object, std::string_view key, bool append);
+std::string CodeDisplayValue(const base::Json& object, std::string_view key, bool append);
 
 // 99 when jsEnvSources holds the row's "唯一编号" with all members equal, -1 when it differs
 // (`difference` gets the differing members), 0 when the row is not there.

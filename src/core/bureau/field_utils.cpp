@@ -4,8 +4,9 @@
 #include <cstdio>
 
 #include "core/base/decimal_text.h"
+#include "core/base/json.h"
 #include "core/base/text_utils.h"
-#include "core/start/app_state.h"
+#include "core/bureau/session.h"
 
 namespace mbtq::bureau {
 
@@ -35,7 +36,7 @@ std::string FieldOf(std::string_view text, int n) {
 }
 
 int ColumnOf(std::string_view caption, int offset) {
-  const auto* shared = start::Shared();
+  const auto* shared = Session().Shared();
   if (shared == nullptr || !shared->slColumnMap) return -101;
   const std::string wanted = base::Trim(caption);
   for (const auto& line : *shared->slColumnMap) {
@@ -51,11 +52,9 @@ int ColumnOf(std::string_view caption, int offset) {
 }
 
 std::string JsonValueOf(std::string_view text, std::string_view key) {
-  const auto doc = start::Json::parse(text, nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) return {};
-  const auto it = doc.find(std::string(key));
-  if (it == doc.end() || it->is_null()) return {};
-  return it->is_string() ? it->get<std::string>() : it->dump();
+  const auto doc = base::Json::parse(text, nullptr, false);
+  if (doc.is_discarded()) return {};
+  return base::MemberText(doc, key);
 }
 
 }  // namespace mbtq::bureau

@@ -6,35 +6,36 @@
 #include <vector>
 
 #include "core/base/codepage.h"
+#include "core/base/json.h"
 #include "core/base/log.h"
 #include "core/base/ui_port.h"
 #include "core/bureau/bureau_answer.h"
+#include "core/bureau/session.h"
 #include "core/bureau/settings.h"
 #include "core/net/request.h"
 #include "core/net/session_cookie.h"
 #include "core/net/url_text.h"
-#include "core/start/app_state.h"
 
 namespace mbtq::bureau {
 namespace {
 
-start::RsaEncodeFn g_encryptor = nullptr;
+RsaEncodeFn g_encryptor = nullptr;
 
 std::mutex g_jobs_mutex;
 // Joined at the latest when the program ends.
 std::vector<std::jthread> g_jobs;
 
-void SetTaxPlaces(Json list) {
-  if (start::SharedObjects* shared = start::Shared()) shared->jsTaxPlaces = std::move(list);
+void SetTaxPlaces(base::Json list) {
+  if (SharedObjects* shared = Session().Shared()) shared->jsTaxPlaces = std::move(list);
 }
 
 // The dsList of a place answer, or an empty list.
-Json PlacesOf(const std::string& answer) {
-  Json parsed;
-  if (!ParseJson(answer, &parsed)) return Json::array();
-  const Json* obj = MemberOf(parsed, "resultObj");
-  const Json* list = obj ? MemberOf(*obj, "dsList") : nullptr;
-  return list ? *list : Json::array();
+base::Json PlacesOf(const std::string& answer) {
+  base::Json parsed;
+  if (!ParseJson(answer, &parsed)) return base::Json::array();
+  const base::Json* obj = base::MemberOf(parsed, "resultObj");
+  const base::Json* list = obj ? base::MemberOf(*obj, "dsList") : nullptr;
+  return list ? *list : base::Json::array();
 }
 
 net::ThMsg Get(const std::string& url, bool get_cookie, bool set_cookie) {
@@ -46,7 +47,7 @@ net::ThMsg Get(const std::string& url, bool get_cookie, bool set_cookie) {
 }
 
 bool EncryptPassword(const std::string& password, std::string* encrypted, std::string* error) {
-  start::RsaEncodeFn encode = g_encryptor ? g_encryptor : start::RsaPublicEncodePwd();
+  RsaEncodeFn encode = g_encryptor;
   try {
     if (!encode) throw std::runtime_error("RSA_public_encode_pwd is not bound");
     int length = 0;
@@ -64,7 +65,7 @@ bool EncryptPassword(const std::string& password, std::string* encrypted, std::s
   }
 }
 
-bool QueryPlaces(Json* list, std::string* error) {
+bool QueryPlaces(base::Json* list, std::string* error) {
   try {
     net::ThMsg m = Get(PlaceQueryUrl(), false, true);
     if (net::DoRequest(m, true) != net::kResAnswer) {
@@ -83,16 +84,18 @@ bool QueryPlaces(Json* list, std::string* error) {
 
 bool LoginSteps(TLoginInfo& l) {
   std::string next = l.openUrl;
-  SetTaxPlaces(Json::array());
+  SetTaxPlaces(base::Json::array());
 
   std::string user, password, djxh;
-  if (!PendingLogin().shxydm.empty()) {
-    user = PendingLogin().shxydm;
-    password = PendingLogin().sbmm;
+  const TRNsrxx& pending = Session().PendingLogin();
+  if (!pending.shxydm.empty()) {
+    user = pending.shxydm;
+    password = pending.sbmm;
   } else {
-    user = CurrentEnterprise().shxydm;
-    password = CurrentEnterprise().sbmm;
-    djxh = CurrentEnterprise().djxh;
+    const TRNsrxx& current = Session().Enterprise();
+    user = current.shxydm;
+    password = current.sbmm;
+    djxh = current.djxh;
   }
   std::string encrypted;
   if (!EncryptPassword(password, &encrypted, &l.sInfo)) return false;
@@ -107,13 +110,13 @@ bool LoginSteps(TLoginInfo& l) {
     l.sInfo = login.out_info;
     return false;
   }
-  Json answer;
+  base::Json answer;
   if (ParseJson(login.out_info, &answer)) {
-    if (MemberText(answer, "resultCode") != kBureauOk) {
-      l.sInfo = MemberText(answer, "resultMsg");
+    if (base::MemberText(answer, "resultCode") != kBureauOk) {
+      l.sInfo = base::MemberText(answer, "resultMsg");
       return false;
     }
-    next = MemberText(answer, "resultObj");
+    next = base::MemberText(answer, "resultObj");
   }
 
   net::ThMsg ticket = Get(next, true, false);
@@ -134,19 +137,14 @@ bool LoginSteps(TLoginInfo& l) {
   }
   DumpDebugFile("changeDsxx.txt", change.out_info);
   if (!ParseJson(change.out_info, &answer)) return false;
-  if (MemberText(answer, "resultCode") == kBureauOk) return true;
-  l.sInfo = MemberText(answer, "resultMsg");
+  if (base::MemberText(answer, "resultCode") == kBureauOk) return true;
+  l.sInfo = base::MemberText(answer, "resultMsg");
   return false;
 }
 
 }  // namespace
 
-TRNsrxx& PendingLogin() {
-  static TRNsrxx record;
-  return record;
-}
-
-void SetPasswordEncryptor(start::RsaEncodeFn encryptor) { g_encryptor = encryptor; }
+void SetPasswordEncryptor(RsaEncodeFn encryptor) { g_encryptor = encryptor; }
 
 std::string PlaceQueryUrl() { return BureauBaseUrl() + "/zjgfdzswj/nsrxx/queryDsxx.do"; }
 
@@ -158,8 +156,8 @@ void InitUrlReq(TGetUrlReq& r) {
 bool ResolveUrl(TGetUrlReq& r) {
   r.sFinalUrl = r.sReqUrl;
   if (!r.bNeedLogin) return true;
-  if (!ForceLogin && net::CookieValid(r.sReqUrl, 30)) return true;
-  ForceLogin = false;
+  const bool forced = Session().TakeForceLogin();
+  if (!forced && net::CookieValid(r.sReqUrl, 30)) return true;
   TLoginInfo login;
   login.openUrl = r.sReqUrl;
   if (!LoginBureau(login)) {
@@ -184,8 +182,8 @@ bool LoginBureau(TLoginInfo& l) {
 }
 
 bool QueryTaxSourcePlaces(std::string* error) {
-  SetTaxPlaces(Json::array());
-  Json list = Json::array();
+  SetTaxPlaces(base::Json::array());
+  base::Json list = base::Json::array();
   if (!QueryPlaces(&list, error)) return false;
   SetTaxPlaces(std::move(list));
   return true;
@@ -195,7 +193,7 @@ void getSydThread() {
   std::lock_guard lock(g_jobs_mutex);
   try {
     g_jobs.emplace_back([] {
-      Json list = Json::array();
+      base::Json list = base::Json::array();
       std::string error;
       if (!QueryPlaces(&list, &error)) base::LogDebug("syd===========" + error);
       base::Ui().PostToMain([list = std::move(list)]() mutable { SetTaxPlaces(std::move(list)); });

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "core/bureau/enterprise.h"
-#include "core/start/startup.h"
 
 namespace mbtq::bureau {
 
@@ -24,13 +23,10 @@ struct TGetUrlReq {
   bool bReLogin = false;
 };
 
-// The credentials the login dialog is verifying (nsrsbh, shxydm, sbmm); empty otherwise.
-TRNsrxx& PendingLogin();
-// The next ResolveUrl logs in even with a valid session cookie. Main thread only.
-inline bool ForceLogin = false;
-
-// The encryptor the login uses; null (the default) means the one gate 2 bound.
-void SetPasswordEncryptor(start::RsaEncodeFn encryptor);
+// The password encryptor of RSA_lib: clear text and key, with the length of the result.
+using RsaEncodeFn = const char* (*)(const char*, const char*, int*);
+// The encryptor the login uses (bound by the start; null: none).
+void SetPasswordEncryptor(RsaEncodeFn encryptor);
 
 void InitUrlReq(TGetUrlReq& r);
 bool ResolveUrl(TGetUrlReq& r);

@@ -8,6 +8,7 @@
 #include "core/base/text_utils.h"
 #include "core/bureau/enterprise.h"
 #include "core/bureau/login.h"
+#include "core/bureau/session.h"
 #include "core/bureau/taxpayer.h"
 #include "core/db/database.h"
 #include "core/db/operations.h"
@@ -58,15 +59,15 @@ bool VerifyLogin(std::string_view combo_text, std::string_view password, base::W
                  std::string* qyid) {
   base::Ui().ShowWaitMsg("正在验证企业信息...");
   const std::string id = TaxpayerIdOf(combo_text);
-  ForceLogin = true;
+  Session().SetForceLogin(true);
   TRNsrxx record;
   record.nsrsbh = id;
   record.sbmm = std::string(password);
   bool ok = VerifyEnterprise(record, owner);
-  PendingLogin() = TRNsrxx();
+  Session().ClearPendingLogin();
   if (ok) {
     *qyid = record.qyid;
-    CurrentLoginId() = id;
+    Session().SetLoginId(id);
   }
   base::Ui().ShowWaitMsg({});
   return ok;

@@ -29,7 +29,7 @@ LoginInput CheckLoginInput(std::string_view combo_text, std::string_view passwor
 std::string TaxpayerIdOf(std::string_view combo_text);
 
 // Logs in afresh and verifies the enterprise ("正在验证企业信息..." meanwhile); on success
-// the verified qyid, and CurrentLoginId is the typed id.
+// the verified qyid, and the session's login id is the typed id.
 bool VerifyLogin(std::string_view combo_text, std::string_view password, base::WindowRef owner,
                  std::string* qyid);
 

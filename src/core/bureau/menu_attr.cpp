@@ -3,23 +3,24 @@
 #include <charconv>
 #include <exception>
 
+#include "core/base/json.h"
 #include "core/base/log.h"
 #include "core/base/messages.h"
 #include "core/base/text_utils.h"
 #include "core/bureau/notice_target.h"
-#include "core/start/app_state.h"
+#include "core/bureau/session.h"
 
 namespace mbtq::bureau {
 namespace {
 
-using start::Json;
+using base::Json;
 
-std::string* CacheSlot(std::string_view name) {
-  auto& cache = MenuAttrCache();
-  if (name == "sbxmdm") return &cache.sbxmdm;
-  if (name == "sbbddm") return &cache.sbbddm;
-  if (name == "sssq_q") return &cache.sssq_q;
-  if (name == "sssq_z") return &cache.sssq_z;
+// The member of the cache that keeps `name`, or null.
+std::string TMenuAttrCache::*CacheSlot(std::string_view name) {
+  if (name == "sbxmdm") return &TMenuAttrCache::sbxmdm;
+  if (name == "sbbddm") return &TMenuAttrCache::sbbddm;
+  if (name == "sssq_q") return &TMenuAttrCache::sssq_q;
+  if (name == "sssq_z") return &TMenuAttrCache::sssq_z;
   return nullptr;
 }
 
@@ -29,19 +30,12 @@ bool ParseIndex(std::string_view token, size_t* index) {
   return ec == std::errc() && end == token.data() + token.size();
 }
 
-std::string MemberText(const Json& element, std::string_view name) {
-  if (!element.is_object()) return {};
-  const auto it = element.find(std::string(name));
-  if (it == element.end() || it->is_null()) return {};
-  return it->is_string() ? it->get<std::string>() : it->dump();
-}
-
 std::string ReadAttr(std::string_view name) {
-  const auto* shared = start::Shared();
+  const auto* shared = Session().Shared();
   if (shared == nullptr) return {};
   const bool into_sub = name == "sbbddm" || name == "ljdz" || name == "tbzt";
   const Json* element = &shared->jsFunctions;
-  const auto tokens = base::SplitText(CurrentMenuIndex(), "_");
+  const auto tokens = base::SplitText(Session().MenuIndex(), "_");
   for (size_t i = 0; i < tokens.size(); ++i) {
     size_t index = 0;
     if (!ParseIndex(tokens[i], &index)) return {};
@@ -58,35 +52,29 @@ std::string ReadAttr(std::string_view name) {
     }
   }
   if (element == &shared->jsFunctions) return {};
-  return MemberText(*element, name);
+  return base::MemberText(*element, name);
 }
 
 }  // namespace
 
-std::string& CurrentMenuIndex() {
-  static std::string index;
-  return index;
-}
-
-TMenuAttrCache& MenuAttrCache() {
-  static TMenuAttrCache cache;
-  return cache;
-}
-
 std::string GetMenuAttr(std::string_view name) {
-  std::string* slot = CacheSlot(name);
-  if (slot != nullptr && !slot->empty()) return *slot;
+  const auto slot = CacheSlot(name);
+  if (slot != nullptr && !(Session().MenuAttrs().*slot).empty()) return Session().MenuAttrs().*slot;
   std::string value;
   try {
     value = ReadAttr(name);
-    if (slot != nullptr) *slot = value;
-    if (start::Flags().DebugRun) {
+    if (slot != nullptr) {
+      TMenuAttrCache cache = Session().MenuAttrs();
+      cache.*slot = value;
+      Session().SetMenuAttrs(std::move(cache));
+    }
+    if (Session().Flags().DebugRun) {
       base::LogDebug("==============req: " + std::string(name) + " info: " + value);
       if (value.empty()) base::ShowMsg(nullptr, "未找到信息：" + std::string(name));
     }
   } catch (const std::exception& e) {
     base::ReportError(std::string("error^") + e.what());
-    base::Ui().Notify(AppWindowRef(), 0,
+    base::Ui().Notify(AppWindowRef(), base::NoticeCode::kShowText,
                       "读取功能信息出错，系统内部异常，请联系客服热线4000-000000！");
   }
   return value;

@@ -2,11 +2,12 @@
 
 #include <exception>
 
+#include "core/base/json.h"
 #include "core/base/text_utils.h"
 
 namespace mbtq::bureau {
 
-using start::Json;
+using base::Json;
 
 const char kModuleDefinition[] = R"({"modules":[
 {"moduletext":"信息采集","moduleIndex":12,"menus":[
@@ -33,17 +34,6 @@ const char kModuleDefinition[] = R"({"modules":[
 {"describe":"环境保护税税源信息报告-噪声计算","sbxmdm":"hbssycj","sbbddm":"hbszcjsb","lb":"2"},
 {"describe":"环境保护税税源信息报告-抽样测算","sbxmdm":"hbssycj","sbbddm":"hbscycsjsb","lb":"2"}]}]})";
 
-namespace {
-
-std::string TextOf(const Json& object, const char* key) {
-  if (!object.is_object()) return {};
-  const auto it = object.find(key);
-  if (it == object.end() || it->is_null()) return {};
-  return it->is_string() ? it->get<std::string>() : it->dump();
-}
-
-}  // namespace
-
 bool EntryVisible(const Json& functions, std::string_view sbxmdm, std::string_view sbbddm,
                   std::string* index) {
   index->clear();
@@ -53,7 +43,7 @@ bool EntryVisible(const Json& functions, std::string_view sbxmdm, std::string_vi
   bool found = false;
   for (size_t i = 0; i < functions.size(); ++i) {
     const Json& entry = functions[i];
-    if (!base::EqualsNoCase(TextOf(entry, "sbxmdm"), sbxmdm)) continue;
+    if (!base::EqualsNoCase(base::MemberText(entry, "sbxmdm"), sbxmdm)) continue;
     if (sbbddm.empty()) {
       *index = std::to_string(i);
       return true;
@@ -61,7 +51,7 @@ bool EntryVisible(const Json& functions, std::string_view sbxmdm, std::string_vi
     const auto sub = entry.find("sbbd");
     if (sub == entry.end() || !sub->is_array()) continue;
     for (size_t j = 0; j < sub->size(); ++j) {
-      if (TextOf((*sub)[j], "sbbddm") != sbbddm) continue;
+      if (base::MemberText((*sub)[j], "sbbddm") != sbbddm) continue;
       *index = std::to_string(i) + "_" + std::to_string(j);
       found = true;
     }
@@ -75,18 +65,18 @@ bool BuildModuleMenu(const Json& definition, const Json& functions,
   try {
     for (const Json& module : definition.at("modules")) {
       MenuModule group;
-      group.text = TextOf(module, "moduletext");
+      group.text = base::MemberText(module, "moduletext");
       const auto ixh = module.find("moduleIndex");
       if (ixh != module.end() && ixh->is_number_integer()) group.ixh = ixh->get<int>();
       const auto menus = module.find("menus");
       if (menus != module.end() && menus->is_array()) {
         for (const Json& entry : *menus) {
           Trd_MenuInfo item;
-          item.sText = TextOf(entry, "describe");
-          item.sUrl = TextOf(entry, "url");
-          item.sType = TextOf(entry, "type");
-          item.sSbxm = TextOf(entry, "sbxmdm");
-          item.sSbbd = TextOf(entry, "sbbddm");
+          item.sText = base::MemberText(entry, "describe");
+          item.sUrl = base::MemberText(entry, "url");
+          item.sType = base::MemberText(entry, "type");
+          item.sSbxm = base::MemberText(entry, "sbxmdm");
+          item.sSbbd = base::MemberText(entry, "sbbddm");
           if (EntryVisible(functions, item.sSbxm, item.sSbbd, &item.index))
             group.items.push_back(std::move(item));
         }

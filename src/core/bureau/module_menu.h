@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/start/app_state.h"
+#include "core/base/json.h"
 
 namespace mbtq::bureau {
 
@@ -31,12 +31,12 @@ struct MenuModule {
 
 // True when the entry is shown; `index` gets "%d" or "%d_%d" into `functions`, or empty
 // for the entries that are always shown.
-bool EntryVisible(const start::Json& functions, std::string_view sbxmdm, std::string_view sbbddm,
+bool EntryVisible(const base::Json& functions, std::string_view sbxmdm, std::string_view sbbddm,
                   std::string* index);
 
 // The modules of `definition` with their visible items; false with the error text when the
 // definition cannot be read.
-bool BuildModuleMenu(const start::Json& definition, const start::Json& functions,
+bool BuildModuleMenu(const base::Json& definition, const base::Json& functions,
                      std::vector<MenuModule>* modules, std::string* error);
 
 // The before-show JSON of a report entry (two-blank indent).

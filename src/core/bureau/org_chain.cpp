@@ -9,11 +9,6 @@
 
 namespace mbtq::bureau {
 
-std::string& OrgChain() {
-  static std::string chain;
-  return chain;
-}
-
 std::string OrgChainOf(db::Dataset* dataset, const std::string& code) {
   static const char kSql[] =
       "WITH RECURSIVE MY_SWJG (SWJG_DM, SJSWJG_DM) AS ("

@@ -7,9 +7,6 @@
 
 namespace mbtq::bureau {
 
-// Quoted, comma-separated chain of the current enterprise (set by the main window).
-std::string& OrgChain();
-
 // The authority and its valid superiors as SQL string literals joined by ","; the plain
 // code when the query fails or finds nothing.
 std::string OrgChainOf(db::Dataset* dataset, const std::string& code);

@@ -4,6 +4,7 @@
 #include <map>
 #include <vector>
 
+#include "core/base/json.h"
 #include "core/bureau/menu_attr.h"
 #include "core/bureau/notice_target.h"
 #include "core/bureau/settings.h"
@@ -13,7 +14,7 @@
 namespace mbtq::bureau {
 namespace {
 
-using start::Json;
+using base::Json;
 
 // One-based columns read per form of the environmental-tax report.
 const std::map<std::string, std::vector<int>> kSavedColumns = {
@@ -83,7 +84,8 @@ bool LoadSavedEnvRows(const std::filesystem::path& path, Json* target) {
     }
     return true;
   } catch (const std::exception& e) {
-    base::Ui().Notify(CurrentWindowRef(), 0, std::string("获取上次保存信息出错！") + e.what());
+    base::Ui().Notify(CurrentWindowRef(), base::NoticeCode::kShowText,
+                      std::string("获取上次保存信息出错！") + e.what());
     return false;
   }
 }
@@ -116,7 +118,8 @@ bool TemplateUnchanged(const std::filesystem::path& template_path,
     }
     return true;
   } catch (const std::exception& e) {
-    base::Ui().Notify(CurrentWindowRef(), 0, std::string("校验需要申报的内容出错！") + e.what());
+    base::Ui().Notify(CurrentWindowRef(), base::NoticeCode::kShowText,
+                      std::string("校验需要申报的内容出错！") + e.what());
     return false;
   }
 }

@@ -5,14 +5,14 @@
 #include <filesystem>
 #include <string>
 
-#include "core/start/app_state.h"
+#include "core/base/json.h"
 
 namespace mbtq::bureau {
 
 // Fills `target` with one object per saved row holding JSON in the hidden column: 唯一编号,
 // ssq_q and ssq_z from the folder name, and the listed columns by number. A missing file
 // gives an empty array and true.
-bool LoadSavedEnvRows(const std::filesystem::path& path, start::Json* target);
+bool LoadSavedEnvRows(const std::filesystem::path& path, base::Json* target);
 
 // Compares the first sheets of both files over rows first..last (one-based): value and lock
 // of each cell up to the template row's last used column.

@@ -8,8 +8,8 @@
 #include "core/base/ui_port.h"
 #include "core/bureau/bureau_answer.h"
 #include "core/bureau/login.h"
+#include "core/bureau/session.h"
 #include "core/bureau/settings.h"
-#include "core/start/app_state.h"
 
 namespace mbtq::bureau {
 namespace {
@@ -30,8 +30,8 @@ struct Call {
   std::string debug_input;  // a debug run's answer file in the program folder, if any
 };
 
-start::SharedObjects& Shared() {
-  start::SharedObjects* shared = start::Shared();
+SharedObjects& Shared() {
+  SharedObjects* shared = Session().Shared();
   if (!shared) throw std::runtime_error("shared objects are not created");
   return *shared;
 }
@@ -100,11 +100,6 @@ bool IntegerOf(const Json& value, int* out) {
 
 }  // namespace
 
-std::string& FunctionListText() {
-  static std::string text;
-  return text;
-}
-
 int RunRequest(net::ThMsg& m, bool in_thread) { return net::DoRequest(m, in_thread); }
 
 bool FetchFunctionList(std::string* error) {
@@ -112,7 +107,7 @@ bool FetchFunctionList(std::string* error) {
   error->clear();
   bool ok = false;
   try {
-    start::SharedObjects& shared = Shared();
+    SharedObjects& shared = Shared();
     if (HasEntries(shared.jsFunctions)) {
       ok = true;
     } else {
@@ -128,7 +123,8 @@ bool FetchFunctionList(std::string* error) {
             value && IntegerOf(*value, &limit)) {
           StampDetailLimit = limit;
         }
-        FunctionListText() = shared.jsFunctions.dump(2, ' ', false, Json::error_handler_t::replace);
+        Session().SetFunctionListText(
+            shared.jsFunctions.dump(2, ' ', false, Json::error_handler_t::replace));
       } else {
         shared.jsFunctions = Json::object();
       }
@@ -146,7 +142,7 @@ bool FetchTaxTypes(std::string* error) {
   error->clear();
   bool ok = false;
   try {
-    start::SharedObjects& shared = Shared();
+    SharedObjects& shared = Shared();
     if (HasEntries(shared.jsTaxTypes)) {
       ok = true;
     } else {

@@ -30,7 +30,4 @@ bool UploadCollectedData(std::string_view sbxmdm, std::string_view sbbddm, std::
 // A bureau request as every service sends it (the same as DoRequest).
 int RunRequest(net::ThMsg& m, bool in_thread);
 
-// jsFunctions as text with an indent of two blanks, after a successful fetch.
-std::string& FunctionListText();
-
 }  // namespace mbtq::bureau

@@ -2,20 +2,14 @@
 
 #include <memory>
 
+#include "core/base/json.h"
 #include "core/base/text_utils.h"
-#include "core/start/app_state.h"
+#include "core/bureau/session.h"
 
 namespace mbtq::bureau {
 namespace {
 
-using start::Json;
-
-std::string TextOf(const Json& object, const char* key) {
-  if (!object.is_object()) return {};
-  const auto it = object.find(key);
-  if (it == object.end() || it->is_null()) return {};
-  return it->is_string() ? it->get<std::string>() : it->dump();
-}
+using base::Json;
 
 std::string Quoted(const std::string& text) {
   return "'" + base::ReplaceAll(text, "'", "''") + "'";
@@ -27,15 +21,16 @@ bool RecognisedFromLawDate(const std::string& rdyxqq) {
 }
 
 bool KeptForYhslfsycj(const Json& type) {
-  const std::string nsqx = TextOf(type, "NSQX_DM");
-  return TextOf(type, "ZSDLFS_DM") == "0" && TextOf(type, "ZSXM_DM") == "10111" &&
-         (nsqx == "08" || nsqx == "10") && RecognisedFromLawDate(TextOf(type, "RDYXQQ"));
+  const std::string nsqx = base::MemberText(type, "NSQX_DM");
+  return base::MemberText(type, "ZSDLFS_DM") == "0" &&
+         base::MemberText(type, "ZSXM_DM") == "10111" && (nsqx == "08" || nsqx == "10") &&
+         RecognisedFromLawDate(base::MemberText(type, "RDYXQQ"));
 }
 
 }  // namespace
 
 std::string BuildStampItems(std::string_view sbxmdm) {
-  auto* shared = start::Shared();
+  auto* shared = Session().Shared();
   if (shared == nullptr) return {};
   if (!shared->jsStampItems) shared->jsStampItems = std::make_unique<Json>();
   Json types = shared->jsTaxTypes.is_array() ? shared->jsTaxTypes : Json::array();
@@ -53,12 +48,12 @@ std::string BuildStampItems(std::string_view sbxmdm) {
   Json& scratch = shared->jsScratch;
   scratch = Json::object();
   for (const Json& type : types) {
-    const std::string zspm = TextOf(type, "ZSPM_DM");
+    const std::string zspm = base::MemberText(type, "ZSPM_DM");
     codes.push_back(Quoted(zspm));
-    const char* member = TextOf(type, "NSQX_DM") == "10" ? "zspmxx_nb" : "zspmxx";
+    const char* member = base::MemberText(type, "NSQX_DM") == "10" ? "zspmxx_nb" : "zspmxx";
     Json& list = scratch[member][zspm];
     if (!list.is_array()) list = Json::array();
-    const std::string zszm = TextOf(type, "ZSZM_DM");
+    const std::string zszm = base::MemberText(type, "ZSZM_DM");
     if (!zszm.empty()) list.push_back(zszm);
   }
   for (const char* member : {"zspmxx", "zspmxx_nb"})

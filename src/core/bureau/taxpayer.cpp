@@ -3,12 +3,14 @@
 #include <exception>
 #include <vector>
 
+#include "core/base/json.h"
 #include "core/base/log.h"
 #include "core/base/messages.h"
 #include "core/base/text_utils.h"
 #include "core/bureau/bureau_answer.h"
 #include "core/bureau/login.h"
 #include "core/bureau/password_store.h"
+#include "core/bureau/session.h"
 #include "core/bureau/settings.h"
 #include "core/db/database.h"
 #include "core/db/operations.h"
@@ -41,8 +43,8 @@ bool Exec(const std::string& sql, const std::vector<base::SqlParam>& params, std
   return db::ExecSql(db::qryMain(), sql, params, error);
 }
 
-bool ProfileSteps(nlohmann::ordered_json& p) {
-  std::string req_url = MemberText(p, "reqUrl");
+bool ProfileSteps(base::Json& p) {
+  std::string req_url = base::MemberText(p, "reqUrl");
   if (req_url.empty()) req_url = BureauBaseUrl() + "/zjgfdzswj";
   TGetUrlReq r;
   r.sReqUrl = req_url + "/UserController/getUser.do";
@@ -59,32 +61,33 @@ bool ProfileSteps(nlohmann::ordered_json& p) {
     p["ErrInfo"] = "检验密码出错！" + std::string(kCrLf) + m.out_info;
     return false;
   }
-  Json answer;
+  base::Json answer;
   if (!ParseJson(m.out_info, &answer)) {
     p["ErrInfo"] = "获取企业信息出错！" + std::string(kCrLf) + "服务器返回信息有误！";
     return false;
   }
-  if (MemberText(answer, "resultCode") != kBureauOk) {
-    p["ErrInfo"] = MemberText(answer, "resultMsg");
+  if (base::MemberText(answer, "resultCode") != kBureauOk) {
+    p["ErrInfo"] = base::MemberText(answer, "resultMsg");
     return false;
   }
   DumpDebugFile("nsrInfo.txt", m.out_info);
   try {
-    const Json* obj = MemberOf(answer, "resultObj");
-    const Json* info = obj ? MemberOf(*obj, "nsrInfo") : nullptr;
-    const Json* nsrxx = info ? MemberOf(*info, "nsrxx") : nullptr;
+    const base::Json* obj = base::MemberOf(answer, "resultObj");
+    const base::Json* info = obj ? base::MemberOf(*obj, "nsrInfo") : nullptr;
+    const base::Json* nsrxx = info ? base::MemberOf(*info, "nsrxx") : nullptr;
     if (nsrxx) {
-      p["nsrsbh"] = MemberText(*nsrxx, "NSRSBH");
-      p["shxydm"] = MemberText(*nsrxx, "SHXYDM");
-      p["nsrmc"] = MemberText(*nsrxx, "NSRMC");
-      p["djxh"] = MemberText(*nsrxx, "DJXH");
-      p["swjgdm"] = MemberText(*info, "SWJG_DM");
-      p["scjydz"] = MemberText(*nsrxx, "SCJYDZ");
-      p["scjydz_xzqh"] = MemberText(*nsrxx, "SCJYDZXZQHSZ_DM");
-      p["scjydz_jdxz"] = MemberText(*nsrxx, "JDXZ_DM");
+      p["nsrsbh"] = base::MemberText(*nsrxx, "NSRSBH");
+      p["shxydm"] = base::MemberText(*nsrxx, "SHXYDM");
+      p["nsrmc"] = base::MemberText(*nsrxx, "NSRMC");
+      p["djxh"] = base::MemberText(*nsrxx, "DJXH");
+      p["swjgdm"] = base::MemberText(*info, "SWJG_DM");
+      p["scjydz"] = base::MemberText(*nsrxx, "SCJYDZ");
+      p["scjydz_xzqh"] = base::MemberText(*nsrxx, "SCJYDZXZQHSZ_DM");
+      p["scjydz_jdxz"] = base::MemberText(*nsrxx, "JDXZ_DM");
     }
-    if (base::Trim(MemberText(p, "shxydm")).empty()) p["shxydm"] = MemberText(p, "nsrsbh");
-    if (MemberText(p, "nsrmc").empty()) {
+    if (base::Trim(base::MemberText(p, "shxydm")).empty())
+      p["shxydm"] = base::MemberText(p, "nsrsbh");
+    if (base::MemberText(p, "nsrmc").empty()) {
       p["ErrInfo"] = "获取企业信息出错，未获取到企业名称！";
       return false;
     }
@@ -180,40 +183,43 @@ bool VerifySteps(TRNsrxx& r, base::WindowRef owner) {
     }
     db::SetTransaction(1);
   }
-  CurrentLoginId() = r.shxydm;
-  CurrentQyid() = r.qyid;
+  Session().SetLoginId(r.shxydm);
+  Session().SetQyid(r.qyid);
   return true;
 }
 
 }  // namespace
 
-bool FetchTaxpayerInfo(nlohmann::ordered_json& p, base::WindowRef owner) {
+bool FetchTaxpayerInfo(base::Json& p, base::WindowRef owner) {
   try {
-    PendingLogin().nsrsbh = MemberText(p, "nsrsbh");
-    PendingLogin().shxydm = MemberText(p, "nsrsbh");
-    PendingLogin().sbmm = MemberText(p, "sbmm");
+    TRNsrxx pending;
+    pending.nsrsbh = base::MemberText(p, "nsrsbh");
+    pending.shxydm = pending.nsrsbh;
+    pending.sbmm = base::MemberText(p, "sbmm");
+    Session().SetPendingLogin(std::move(pending));
     return ProfileSteps(p);
   } catch (const std::exception& e) {
     base::ReportError(e.what());
-    base::Ui().Notify(owner, 0, "检验密码出错！" + std::string(kCrLf) + e.what());
+    base::Ui().Notify(owner, base::NoticeCode::kShowText,
+                      "检验密码出错！" + std::string(kCrLf) + e.what());
     return false;
   }
 }
 
 bool FetchTaxpayer(TRNsrxx& r, base::WindowRef owner) {
-  nlohmann::ordered_json p{{"nsrsbh", r.nsrsbh}, {"sbmm", r.sbmm}};
+  base::Json p{{"nsrsbh", r.nsrsbh}, {"sbmm", r.sbmm}};
   if (!FetchTaxpayerInfo(p, owner)) {
-    r.errInfo = MemberText(p, "ErrInfo");
+    r.errInfo = base::MemberText(p, "ErrInfo");
     return false;
   }
-  r.nsrsbh = MemberText(p, "nsrsbh");
-  r.nsrmc = MemberText(p, "nsrmc");
-  r.shxydm = MemberText(p, "shxydm");
-  r.djxh = MemberText(p, "djxh");
-  r.swjgdm = MemberText(p, "swjgdm");
-  r.scjydz = MemberText(p, "scjydz");
-  r.xzqh = MemberText(p, "scjydz_xzqh");
-  r.jdxz = MemberText(p, "scjydz_jdxz");
+  r.nsrsbh = base::MemberText(p, "nsrsbh");
+  r.nsrmc = base::MemberText(p, "nsrmc");
+  r.shxydm = base::MemberText(p, "shxydm");
+  r.djxh = base::MemberText(p, "djxh");
+  r.swjgdm = base::MemberText(p, "swjgdm");
+  r.scjydz = base::MemberText(p, "scjydz");
+  r.xzqh = base::MemberText(p, "scjydz_xzqh");
+  r.jdxz = base::MemberText(p, "scjydz_jdxz");
   return true;
 }
 
@@ -243,18 +249,18 @@ bool SwitchTaxSourcePlace(const std::string& djxh, std::string* error, base::Win
       m.In_url = r.sFinalUrl;
       m.bz_setCookie = true;
       m.bz_getCookie = true;
-      Json answer;
+      base::Json answer;
       if (net::DoRequest(m, true) != net::kResAnswer) {
         *error = m.out_info;
       } else if (!ParseJson(m.out_info, &answer)) {
         // Not JSON: the switch failed without a text of its own.
-      } else if (MemberText(answer, "resultCode") != kBureauOk) {
-        *error = MemberText(answer, "resultMsg");
+      } else if (base::MemberText(answer, "resultCode") != kBureauOk) {
+        *error = base::MemberText(answer, "resultMsg");
       } else {
         ok = true;
         TRNsrxx again;
-        again.nsrsbh = CurrentEnterprise().nsrsbh;
-        again.sbmm = CurrentEnterprise().sbmm;
+        again.nsrsbh = Session().Enterprise().nsrsbh;
+        again.sbmm = Session().Enterprise().sbmm;
         if (VerifyEnterprise(again, owner)) SelectEnterprise(again.qyid);
       }
     }
@@ -263,7 +269,7 @@ bool SwitchTaxSourcePlace(const std::string& djxh, std::string* error, base::Win
     ok = false;
   }
   base::Ui().ShowWaitMsg({});
-  PendingLogin() = TRNsrxx();
+  Session().ClearPendingLogin();
   return ok;
 }
 

@@ -2,9 +2,9 @@
 // dj_qyxx, and switching the session to another tax-source place. Main thread only.
 #pragma once
 
-#include <nlohmann/json.hpp>
 #include <string>
 
+#include "core/base/json.h"
 #include "core/base/ui_port.h"
 #include "core/bureau/enterprise.h"
 
@@ -12,7 +12,7 @@ namespace mbtq::bureau {
 
 // `p` holds nsrsbh, sbmm and optionally reqUrl; adds the profile's keys, or ErrInfo.
 // Unexpected errors also go to `owner` as notice 0.
-bool FetchTaxpayerInfo(nlohmann::ordered_json& p, base::WindowRef owner = nullptr);
+bool FetchTaxpayerInfo(base::Json& p, base::WindowRef owner = nullptr);
 // The same for a record with nsrsbh and sbmm; fills it, or its errInfo.
 bool FetchTaxpayer(TRNsrxx& r, base::WindowRef owner = nullptr);
 // Fetches the profile and stores it in dj_qyxx (new row, changed columns, or a re-keyed row);

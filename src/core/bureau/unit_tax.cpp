@@ -7,9 +7,9 @@
 #include "core/base/decimal_text.h"
 #include "core/base/log.h"
 #include "core/base/text_macro.h"
+#include "core/bureau/session.h"
 #include "core/db/database.h"
 #include "core/db/operations.h"
-#include "core/start/app_state.h"
 
 namespace mbtq::bureau {
 
@@ -44,7 +44,7 @@ bool OpenRates(std::string* error) {
   }
   if (rates->Active()) return true;
   base::MacroEngine local;
-  auto* shared = start::Shared();
+  auto* shared = Session().Shared();
   base::MacroEngine& macros = shared && shared->MacroEngine ? *shared->MacroEngine : local;
   const std::string year = CurrentYear();
   macros.SetMacro("FilterSjq", year + "-01-01");

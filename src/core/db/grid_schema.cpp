@@ -1,8 +1,8 @@
 #include "core/db/grid_schema.h"
 
 #include <charconv>
-#include <nlohmann/json.hpp>
 
+#include "core/base/json.h"
 #include "core/base/log.h"
 #include "core/base/messages.h"
 #include "core/base/text_utils.h"
@@ -10,7 +10,8 @@
 namespace mbtq::db {
 namespace {
 
-using Json = nlohmann::ordered_json;
+using base::Json;
+using base::MemberText;
 
 constexpr int kDefaultDataSize = 600;
 constexpr std::string_view kDuplicateKey = "关键信息【 %s 】 重复，请检查并重新输入！";
@@ -21,14 +22,6 @@ std::vector<std::string> g_key_fields;
 
 void SetError(std::string* error, std::string text) {
   if (error) *error = std::move(text);
-}
-
-// A member as text: strings as they are, numbers and Booleans as written, null or missing "".
-std::string MemberText(const Json& object, const char* key) {
-  auto it = object.find(key);
-  if (it == object.end() || it->is_null()) return {};
-  if (it->is_string()) return it->get<std::string>();
-  return it->dump();
 }
 
 // A whole number, blanks around it allowed.

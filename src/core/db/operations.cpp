@@ -3,17 +3,11 @@
 #include <exception>
 
 #include "core/base/log.h"
+#include "core/base/text_utils.h"
 #include "core/db/database.h"
 
 namespace mbtq::db {
 namespace {
-
-// Drops blanks and control characters at both ends, as the system trims statements.
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
-  while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
-  return text;
-}
 
 void SetError(std::string* error, std::string_view text) {
   if (error) error->assign(text);
@@ -23,7 +17,8 @@ void SetError(std::string* error, std::string_view text) {
 
 bool ExecSql(Dataset* dataset, std::string_view sql, const std::vector<base::SqlParam>& params,
              std::string* error) {
-  std::string_view statement = Trim(sql);
+  // Blanks and control characters at both ends go, as the system trims statements.
+  const std::string statement = base::Trim(sql);
   if (statement.empty()) {
     SetError(error, "");
     return true;
@@ -34,13 +29,13 @@ bool ExecSql(Dataset* dataset, std::string_view sql, const std::vector<base::Sql
   }
   bool ok = true;
   try {
-    dataset->SetSql(std::string(statement), params);
+    dataset->SetSql(statement, params);
     dataset->Execute();
     SetError(error, "");
   } catch (const std::exception& e) {
     ok = false;
     SetError(error, e.what());
-    base::ReportError(std::string(e.what()) + "|" + dataset->Name() + " " + std::string(statement));
+    base::ReportError(std::string(e.what()) + "|" + dataset->Name() + " " + statement);
   }
   dataset->Close();
   return ok;
@@ -49,13 +44,13 @@ bool ExecSql(Dataset* dataset, std::string_view sql, const std::vector<base::Sql
 bool QueryRows(Dataset* dataset, std::string_view sql, const std::vector<base::SqlParam>& params,
                bool keep_date_text, TArr_vals* rows, std::string* error) {
   if (rows) rows->clear();
-  std::string_view query = Trim(sql);
+  const std::string query = base::Trim(sql);
   if (query.empty()) return true;
   if (dataset == nullptr) {
     SetError(error, "数据库初始化异常！");
     return false;
   }
-  dataset->SetSql(std::string(query), params);
+  dataset->SetSql(query, params);
   dataset->Open();
   SetError(error, "");
   const std::vector<Field>& fields = dataset->Fields();

@@ -6,18 +6,18 @@
 #include "core/base/codepage.h"
 #include "core/base/log.h"
 #include "core/base/text_utils.h"
+#include "core/bureau/session.h"
 #include "core/net/http_transfer.h"
 #include "core/net/session_cookie.h"
 #include "core/net/url_text.h"
 #include "core/net/worker.h"
-#include "core/start/app_state.h"
 
 namespace mbtq::net {
 namespace {
 
 constexpr char kCrLf[] = "\r\n";
 
-bool DebugRun() { return start::Flags().DebugRun; }
+bool DebugRun() { return bureau::Session().Flags().DebugRun; }
 
 bool IsUtf8Name(std::string_view encoding) {
   return base::EqualsNoCase(encoding, "UTF-8") || base::EqualsNoCase(encoding, "UTF8");

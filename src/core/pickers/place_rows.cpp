@@ -1,11 +1,12 @@
 #include "core/pickers/place_rows.h"
+#include "core/base/json.h"
 
 #include <utility>
 
 namespace mbtq::pickers {
 namespace {
 
-using start::Json;
+using base::Json;
 
 // Searched in this order.
 const std::pair<const char*, const char*> kRegistrationTypes[] = {
@@ -41,13 +42,6 @@ const std::pair<const char*, const char*> kRegistrationTypes[] = {
     {"1140", "外埠纳税人经营地报验登记"},
 };
 
-std::string TextOf(const Json& object, const char* key) {
-  if (!object.is_object()) return {};
-  const auto it = object.find(key);
-  if (it == object.end() || it->is_null()) return {};
-  return it->is_string() ? it->get<std::string>() : it->dump();
-}
-
 }  // namespace
 
 const std::vector<std::string> kPlaceColumns = {
@@ -64,12 +58,13 @@ std::vector<std::vector<std::string>> PlaceRows(const Json& places) {
   std::vector<std::vector<std::string>> rows;
   if (!places.is_array()) return rows;
   for (const Json& place : places) {
-    const std::string type = RegistrationTypeText(TextOf(place, "KZZTDJLX_DM"));
-    rows.push_back({TextOf(place, "NSRSBH"), TextOf(place, "DJXH"), TextOf(place, "NSRMC"),
-                    TextOf(place, "SCJYDZ"), type, TextOf(place, "WCJYHDSSGLZMBH"),
-                    TextOf(place, "KQCCSZTDJBZ") == "Y" ? "是" : "否",
+    const std::string type = RegistrationTypeText(base::MemberText(place, "KZZTDJLX_DM"));
+    rows.push_back({base::MemberText(place, "NSRSBH"), base::MemberText(place, "DJXH"),
+                    base::MemberText(place, "NSRMC"), base::MemberText(place, "SCJYDZ"), type,
+                    base::MemberText(place, "WCJYHDSSGLZMBH"),
+                    base::MemberText(place, "KQCCSZTDJBZ") == "Y" ? "是" : "否",
                     // The place record carries no settled status key yet.
-                    type, TextOf(place, "SWJGMC"),
+                    type, base::MemberText(place, "SWJGMC"),
                     place.dump(-1, ' ', false, Json::error_handler_t::replace)});
   }
   return rows;

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/start/app_state.h"
+#include "core/base/json.h"
 
 namespace mbtq::pickers {
 
@@ -17,6 +17,6 @@ extern const std::vector<std::string> kPlaceColumns;
 std::string RegistrationTypeText(std::string_view code);
 
 // One row per place record, texts in kPlaceColumns order.
-std::vector<std::vector<std::string>> PlaceRows(const start::Json& places);
+std::vector<std::vector<std::string>> PlaceRows(const base::Json& places);
 
 }  // namespace mbtq::pickers

@@ -5,6 +5,7 @@
 
 #include "core/base/ini_file.h"
 #include "core/base/log.h"
+#include "core/base/text_utils.h"
 #include "core/platform/file_info.h"
 #include "core/platform/paths.h"
 
@@ -13,31 +14,24 @@ namespace {
 
 constexpr char kSection[] = "FEATURE_BROWSER_EMULATION";
 
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
-
 }  // namespace
 
 std::optional<int> BrowserEmulationValue(std::string_view major_version) {
-  major_version = Trim(major_version);
-  if (major_version.empty()) return 8;
-  if (major_version == "8") return 8888;
-  if (major_version == "9") return 9999;
+  const std::string major = base::Trim(major_version);
+  if (major.empty()) return 8;
+  if (major == "8") return 8888;
+  if (major == "9") return 9999;
   int version = 0;
-  auto [end, ec] =
-      std::from_chars(major_version.data(), major_version.data() + major_version.size(), version);
-  if (ec != std::errc() || end != major_version.data() + major_version.size()) return std::nullopt;
+  auto [end, ec] = std::from_chars(major.data(), major.data() + major.size(), version);
+  if (ec != std::errc() || end != major.data() + major.size()) return std::nullopt;
   if (version < 0 || version > 2000000) return std::nullopt;
   return version * 1000;
 }
 
 bool SetBrowserEmulation(std::string_view program_name, std::string_view version) {
-  if (Trim(program_name).empty()) return false;
+  if (base::Trim(program_name).empty()) return false;
   std::string major(version);
-  if (Trim(major).empty()) {
+  if (base::Trim(major).empty()) {
     major = FileVersionText("mshtml.dll", true);
     major = major.substr(0, major.find('.'));
   }

@@ -1,9 +1,9 @@
 #include "core/start/env_check.h"
 
 #include "core/base/log.h"
+#include "core/bureau/session.h"
 #include "core/platform/paths.h"
 #include "core/platform/process.h"
-#include "core/start/app_state.h"
 
 namespace mbtq::start {
 namespace fs = std::filesystem;
@@ -47,7 +47,7 @@ void EnvCheck::SwapUpdater() {
 }
 
 void EnvCheck::Run() {
-  StartFlags& flags = Flags();
+  bureau::StartFlags& flags = bureau::Session().Flags();
   try {
     flags.terminating = false;
     flags.EnvCheckPassed = false;

@@ -1,18 +1,19 @@
 #include "core/start/startup.h"
 
 #include <filesystem>
+#include <fstream>
 
 #include "core/base/log.h"
 #include "core/base/messages.h"
 #include "core/base/zip_folder.h"
 #include "core/bureau/login.h"
+#include "core/bureau/session.h"
 #include "core/bureau/settings.h"
 #include "core/db/database.h"
 #include "core/platform/browser_emulation.h"
 #include "core/platform/integrity.h"
 #include "core/platform/library_loader.h"
 #include "core/platform/paths.h"
-#include "core/start/app_state.h"
 
 namespace mbtq::start {
 namespace {
@@ -29,6 +30,7 @@ bool BindEncryptor() {
     return false;
   }
   g_rsa_encode = reinterpret_cast<RsaEncodeFn>(proc);
+  bureau::SetPasswordEncryptor(g_rsa_encode);
   return true;
 }
 
@@ -38,8 +40,19 @@ void SetLoginGate(LoginGate* gate) { g_login_gate = gate; }
 
 RsaEncodeFn RsaPublicEncodePwd() { return g_rsa_encode; }
 
+bool DebuggerAttached() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("TracerPid:", 0) == 0) {
+      return std::stoi(line.substr(10)) != 0;
+    }
+  }
+  return false;
+}
+
 bool InitData() {
-  Flags().DebugRun = DebuggerAttached();
+  bureau::Session().Flags().DebugRun = DebuggerAttached();
   bureau::ClearCacheFolder(std::filesystem::current_path());
   base::Ui().ShowWaitMsg("正在读取配置信息...");
 
@@ -59,7 +72,7 @@ bool InitData() {
     base::ShowMsg(nullptr, "数据初始化出错！");
     return false;
   }
-  CreateSharedObjects();
+  bureau::Session().CreateSharedObjects();
   base::Ui().ShowWaitMsg({});
   return true;
 }
@@ -85,10 +98,11 @@ bool RunLoginGate() {
 void FreeData() {
   // A background place query writes into the shared documents; let it end first.
   bureau::WaitTaxPlaceQueries();
-  FreeSharedObjects();
+  bureau::Session().FreeSharedObjects();
   db::CloseDatabase();
   base::LogDebug("============last 1");
   platform::FreeLibraries();
+  bureau::SetPasswordEncryptor(nullptr);
   g_rsa_encode = nullptr;
   base::LogDebug("============last 2");
 }

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "core/bureau/login.h"
+
 namespace mbtq::start {
 
 struct LoginResult {
@@ -29,8 +31,11 @@ bool RunLoginGate();
 // The end sequence; safe to run whatever gate stopped the start.
 void FreeData();
 
-// The password encryptor bound by gate 2 (null before).
-using RsaEncodeFn = const char* (*)(const char*, const char*, int*);
+// The password encryptor bound by gate 2 (null before); gate 2 also hands it to the login.
+using RsaEncodeFn = bureau::RsaEncodeFn;
 RsaEncodeFn RsaPublicEncodePwd();
+
+// True when a debugger (a tracer) is attached to this process.
+bool DebuggerAttached();
 
 }  // namespace mbtq::start

@@ -68,8 +68,8 @@ void SetModalResult(QWidget* window, int result);
 
 // Sends WM_FORM_RESULT and returns when the receiver has handled it. A null window is
 // ignored; a null text arrives as an empty one.
-void NotifyWindow(QObject* window, const QString& text, int code);
-void NotifyWindow(QObject* window, const char16_t* text, int code);
+void NotifyWindow(QObject* window, const QString& text, base::NoticeCode code);
+void NotifyWindow(QObject* window, const char16_t* text, base::NoticeCode code);
 
 // The codes every receiver shares: 0 shows the text ("系统提示"), 10 closes the window after
 // the current event. True when the event was such a notice.

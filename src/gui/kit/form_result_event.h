@@ -5,6 +5,8 @@
 #include <QEvent>
 #include <QString>
 
+#include "core/base/notice_code.h"
+
 namespace mbtq::gui {
 
 inline constexpr int WM_FORM_RESULT = 1148;
@@ -14,13 +16,13 @@ class FormResultEvent : public QEvent {
   static QEvent::Type EventType() {
     return static_cast<QEvent::Type>(QEvent::User + (WM_FORM_RESULT - 1024));
   }
-  FormResultEvent(int code, QString text)
+  FormResultEvent(base::NoticeCode code, QString text)
       : QEvent(EventType()), code_(code), text_(std::move(text)) {}
-  int code() const { return code_; }
+  base::NoticeCode code() const { return code_; }
   const QString& text() const { return text_; }
 
  private:
-  int code_;
+  base::NoticeCode code_;
   QString text_;
 };
 

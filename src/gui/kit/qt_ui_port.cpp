@@ -90,7 +90,7 @@ void QtUiPort::PostToMain(std::function<void()> job) {
 
 bool QtUiPort::IsMainThread() const { return qApp && QThread::currentThread() == qApp->thread(); }
 
-void QtUiPort::Notify(base::WindowRef window, int code, std::string_view text) {
+void QtUiPort::Notify(base::WindowRef window, base::NoticeCode code, std::string_view text) {
   NotifyWindow(ObjectOf(window), Q(text), code);
 }
 

@@ -14,7 +14,7 @@ class QtUiPort final : public base::UiPort {
   bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) override;
   void PostToMain(std::function<void()> job) override;
   bool IsMainThread() const override;
-  void Notify(base::WindowRef window, int code, std::string_view text) override;
+  void Notify(base::WindowRef window, base::NoticeCode code, std::string_view text) override;
 };
 
 }  // namespace mbtq::gui

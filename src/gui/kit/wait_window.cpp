@@ -12,7 +12,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/start/app_state.h"
+#include "core/bureau/session.h"
 
 namespace mbtq::gui {
 
@@ -113,7 +113,7 @@ bool TFrmWait_show::eventFilter(QObject* watched, QEvent* event) {
 TFrmWait_show* TFrmWait_show::Instance() { return instance_.data(); }
 
 void TFrmWait_show::ShowWaitMsg(const QString& text) {
-  if (start::Flags().DebugRun) {
+  if (bureau::Session().Flags().DebugRun) {
     std::fprintf(stderr, "showWaitMsg_App=======%s\n", text.toUtf8().constData());
     return;
   }

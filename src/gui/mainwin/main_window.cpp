@@ -23,11 +23,12 @@
 #include "core/bureau/menu_attr.h"
 #include "core/bureau/notice_target.h"
 #include "core/bureau/org_chain.h"
+#include "core/bureau/saved_dir.h"
 #include "core/bureau/services.h"
+#include "core/bureau/session.h"
 #include "core/bureau/settings.h"
 #include "core/bureau/taxpayer.h"
 #include "core/db/database.h"
-#include "core/start/app_state.h"
 #include "gui/kit/current_window.h"
 #include "gui/kit/form_launcher.h"
 #include "gui/kit/wait_window.h"
@@ -70,11 +71,6 @@ QLabel* BannerButton(QWidget* parent, const QString& glyph, const QString& name)
 }
 
 }  // namespace
-
-std::filesystem::path& SavedDir() {
-  static std::filesystem::path dir;
-  return dir;
-}
 
 TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent) {
   setObjectName("frmMain");
@@ -183,7 +179,7 @@ TfrmMain::~TfrmMain() {
 }
 
 void TfrmMain::FillStatusBar() {
-  const auto& enterprise = bureau::CurrentEnterprise();
+  const auto& enterprise = bureau::Session().Enterprise();
   status_[0]->setText(QDate::currentDate().toString("yyyy-MM-dd"));
   status_[1]->setText(QString("%1(%2)").arg(Q(enterprise.nsrmc), Q(enterprise.djxh)));
   status_[2]->setText(QString("当前版本：%1").arg(Q(bureau::AppVersion())));
@@ -201,7 +197,7 @@ void TfrmMain::ClickEnterpriseText() {
 bool TfrmMain::event(QEvent* event) {
   if (event->type() == FormResultEvent::EventType()) {
     const auto* notice = static_cast<const FormResultEvent*>(event);
-    if (notice->code() == 2) {
+    if (notice->code() == base::NoticeCode::kEnterpriseChanged) {
       base::Ui().ShowWaitMsg("正在获取企业功能列表信息...");
       BuildMenu();
       FillStatusBar();
@@ -217,14 +213,7 @@ void TfrmMain::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (!first_show_) return;
   first_show_ = false;
-  // Folders of the older naming (credit code alone) move to the current one.
-  const auto old_dir = bureau::AppDir() / "saved" / bureau::CurrentEnterprise().shxydm;
-  std::error_code ec;
-  if (!bureau::CurrentEnterprise().shxydm.empty() && old_dir != SavedDir() &&
-      std::filesystem::is_directory(old_dir, ec) && !std::filesystem::exists(SavedDir(), ec)) {
-    std::filesystem::rename(old_dir, SavedDir(), ec);
-    if (ec) base::LogError("error^" + ec.message());
-  }
+  bureau::MoveOldSavedDir();
   FillStatusBar();
 }
 
@@ -266,8 +255,8 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
     if (!text_rect.contains(mouse->position().toPoint())) return true;
     if (i == 1) {
       ClickEnterpriseText();
-    } else if (start::Flags().DebugRun) {
-      bureau::TRNsrxx record = bureau::CurrentEnterprise();
+    } else if (bureau::Session().Flags().DebugRun) {
+      bureau::TRNsrxx record = bureau::Session().Enterprise();
       const bool ok = bureau::FetchTaxpayer(record, RefOf(this));
       base::ShowMsg(RefOf(this), ok ? record.djxh : record.errInfo);
     }

@@ -7,15 +7,11 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QWidget>
-#include <filesystem>
 #include <vector>
 
 #include "core/bureau/module_menu.h"
 
 namespace mbtq::gui {
-
-// The folder of the current enterprise's saved data.
-std::filesystem::path& SavedDir();
 
 class TfrmMain : public QWidget {
   Q_OBJECT

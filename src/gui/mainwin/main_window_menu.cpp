@@ -14,10 +14,11 @@
 #include "core/bureau/login.h"
 #include "core/bureau/menu_attr.h"
 #include "core/bureau/org_chain.h"
+#include "core/bureau/saved_dir.h"
 #include "core/bureau/services.h"
+#include "core/bureau/session.h"
 #include "core/bureau/settings.h"
 #include "core/db/database.h"
-#include "core/start/app_state.h"
 #include "gui/kit/current_window.h"
 #include "gui/kit/form_launcher.h"
 #include "gui/kit/window_ref.h"
@@ -34,7 +35,7 @@ using mainwin_style::YaHei;
 
 void TfrmMain::RequestEnd() {
   end_requested_ = true;
-  start::Flags().terminating = true;
+  bureau::Session().Flags().terminating = true;
   // Before the event loop runs, the program entry sees the request and skips it.
   QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 }
@@ -54,26 +55,25 @@ void TfrmMain::CloseDockedWindows() {
 }
 
 void TfrmMain::BuildMenu() {
-  const auto& enterprise = bureau::CurrentEnterprise();
-  SavedDir() = bureau::AppDir() / "saved" /
-               (base::SafeFileName(enterprise.shxydm, "∷") + "_" + enterprise.djxh);
+  const auto& enterprise = bureau::Session().Enterprise();
+  bureau::UpdateSavedDir();
   try {
     FreeGroups();
     CloseDockedWindows();
     std::string error;
     if (!bureau::FetchTaxTypes(&error)) {
-      NotifyWindow(this, Q("获取企业税费种信息失败！\r\n" + error), 0);
+      NotifyWindow(this, Q("获取企业税费种信息失败！\r\n" + error), base::NoticeCode::kShowText);
       RequestEnd();
       return;
     }
     if (!bureau::FetchFunctionList(&error)) {
-      NotifyWindow(this, Q("获取企业功能列表信息失败！\r\n" + error), 0);
+      NotifyWindow(this, Q("获取企业功能列表信息失败！\r\n" + error), base::NoticeCode::kShowText);
       RequestEnd();
       return;
     }
-    bureau::OrgChain() = bureau::OrgChainOf(db::qryCodeA(), enterprise.swjgdm);
-    auto* shared = start::Shared();
-    shared->jsModules = start::Json::parse(bureau::kModuleDefinition);
+    bureau::Session().SetOrgChain(bureau::OrgChainOf(db::qryCodeA(), enterprise.swjgdm));
+    auto* shared = bureau::Session().Shared();
+    shared->jsModules = base::Json::parse(bureau::kModuleDefinition);
     std::vector<bureau::MenuModule> modules;
     if (!bureau::BuildModuleMenu(shared->jsModules, shared->jsFunctions, &modules, &error)) {
       base::ShowMsg(RefOf(this), "系统内部异常！" + error);
@@ -122,7 +122,8 @@ void TfrmMain::BuildMenu() {
     }
     bureau::getSydThread();
   } catch (const std::exception& e) {
-    NotifyWindow(this, Q(std::string("系统初始化异常，请联系客服热线") + kServiceLine + "！"), 0);
+    NotifyWindow(this, Q(std::string("系统初始化异常，请联系客服热线") + kServiceLine + "！"),
+                 base::NoticeCode::kShowText);
     base::ReportError(std::string("error^初始化异常：") + e.what());
   }
 }
@@ -165,7 +166,7 @@ void TfrmMain::ClickItem(const QString& group_caption, const QString& caption) {
 void TfrmMain::OpenItem(const bureau::Trd_MenuInfo& item) {
   CloseDockedWindows();
   WebBrowser1->hide();
-  bureau::CurrentMenuIndex() = item.index;
+  bureau::Session().SetMenuIndex(item.index);
   bool obtained = false;
   if (!item.sUrl.empty()) {
     // No embedded browser: the bureau page opens in the system browser.

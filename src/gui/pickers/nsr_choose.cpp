@@ -8,9 +8,9 @@
 #include "core/base/log.h"
 #include "core/base/messages.h"
 #include "core/bureau/enterprise.h"
+#include "core/bureau/session.h"
 #include "core/bureau/taxpayer.h"
 #include "core/pickers/place_rows.h"
-#include "core/start/app_state.h"
 #include "gui/kit/current_window.h"
 #include "gui/kit/window_ref.h"
 
@@ -53,7 +53,7 @@ TfrmNsrChoose::TfrmNsrChoose(QWidget* parent) : QDialog(parent) {
     if (field < 0 || row < 0 || row >= table.RecordCount()) return std::nullopt;
     const std::string djxh =
         db::MemTable::CellText(table.Fields()[field], table.RecordAt(row)[field]);
-    if (djxh != bureau::CurrentEnterprise().djxh) return std::nullopt;
+    if (djxh != bureau::Session().Enterprise().djxh) return std::nullopt;
     return QColor(kCurrentPlaceColor);
   });
   root->addWidget(grid_, 1);
@@ -81,9 +81,9 @@ void TfrmNsrChoose::showEvent(QShowEvent* event) {
 void TfrmNsrChoose::Fill() {
   try {
     table_.EmptyTable();
-    const auto* shared = start::Shared();
-    const auto rows = pickers::PlaceRows(shared ? shared->jsTaxPlaces : start::Json::array());
-    const std::string current = bureau::CurrentEnterprise().djxh;
+    const auto* shared = bureau::Session().Shared();
+    const auto rows = pickers::PlaceRows(shared ? shared->jsTaxPlaces : base::Json::array());
+    const std::string current = bureau::Session().Enterprise().djxh;
     int current_row = -1;
     for (const auto& row : rows) {
       table_.Append();
@@ -112,7 +112,7 @@ void TfrmNsrChoose::Fill() {
 void TfrmNsrChoose::bt_saveClick() {
   if (table_.RecNo() < 0) return;
   const std::string djxh = table_.Text(kDjxhField);
-  if (djxh == bureau::CurrentEnterprise().djxh) {
+  if (djxh == bureau::Session().Enterprise().djxh) {
     base::ShowMsg(RefOf(this), "已为该税源地信息！");
     return;
   }
@@ -123,7 +123,7 @@ void TfrmNsrChoose::bt_saveClick() {
   }
   const QString info = QString::fromStdString(table_.Text(kInfoField));
   hide();
-  NotifyWindow(CallerWindow(), info, 2);
+  NotifyWindow(CallerWindow(), info, base::NoticeCode::kEnterpriseChanged);
   accept();
 }
 

@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 
-#include "core/start/app_state.h"
+#include "core/bureau/session.h"
 #include "gui/kit/current_window.h"
 #include "gui/kit/form_result_event.h"
 #include "gui/kit/wait_window.h"
@@ -60,22 +60,22 @@ void TF_ts::Timer1Timer() {
   }
   QString text = QString::fromStdString(start::ProgressText(check_.phase(), i_count_));
   lbl_ts_->setText(text);
-  if (start::Flags().wait_display) TFrmWait_show::ShowWaitMsg(text);
+  if (bureau::Session().Flags().wait_display) TFrmWait_show::ShowWaitMsg(text);
   ++i_count_;
 }
 
 bool TF_ts::event(QEvent* event) {
   if (event->type() != FormResultEvent::EventType()) return QDialog::event(event);
   auto* notice = static_cast<FormResultEvent*>(event);
-  if (notice->code() == 0) {
-    start::Flags().wait_display = false;
+  if (notice->code() == base::NoticeCode::kShowText) {
+    bureau::Session().Flags().wait_display = false;
     TFrmWait_show::ShowWaitMsg({});
     QMessageBox::information(this, QString::fromUtf8("系统提示"), notice->text());
-    start::Flags().wait_display = true;
-  } else if (notice->code() == 1) {
+    bureau::Session().Flags().wait_display = true;
+  } else if (notice->code() == base::NoticeCode::kUpdateEnded) {
     b_update_end_ = true;
     if (notice->text() == "close") {
-      start::Flags().terminating = true;
+      bureau::Session().Flags().terminating = true;
       QApplication::exit(0);
     }
   }

@@ -13,6 +13,7 @@
 #include "core/base/messages.h"
 #include "core/bureau/enterprise.h"
 #include "core/bureau/login_check.h"
+#include "core/bureau/session.h"
 #include "gui/kit/current_window.h"
 #include "gui/kit/form_result_event.h"
 #include "gui/kit/wait_window.h"
@@ -192,14 +193,14 @@ void TFrmLogin_check::RzBmpButton1Click() {
 bool TFrmLogin_check::event(QEvent* event) {
   if (event->type() == FormResultEvent::EventType()) {
     auto* notice = static_cast<FormResultEvent*>(event);
-    if (notice->code() == 0) {
+    if (notice->code() == base::NoticeCode::kShowText) {
       QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
       if (owner && owner != this) {
-        base::Ui().Notify(RefOf(owner), 0, notice->text().toStdString());
+        base::Ui().Notify(RefOf(owner), base::NoticeCode::kShowText, notice->text().toStdString());
       } else {
         base::ShowMsg(RefOf(this), notice->text().toStdString());
       }
-    } else if (notice->code() == 10) {
+    } else if (notice->code() == base::NoticeCode::kClose) {
       QTimer::singleShot(0, this, [this] { reject(); });
     }
     return true;
@@ -275,12 +276,12 @@ start::LoginResult LoginDialogGate::ShowLogin() {
   TFrmLogin_check dialog;
   if (!dialog.FillEnterprises()) return {};
   if (dialog.exec() != QDialog::Accepted) return {};
-  bureau::CurrentQyid() = dialog.GFs_qyid();
-  return {true, dialog.GFs_qyid(), bureau::CurrentLoginId()};
+  bureau::Session().SetQyid(dialog.GFs_qyid());
+  return {true, dialog.GFs_qyid(), bureau::Session().LoginId()};
 }
 
 void LoginDialogGate::SelectEnterprise(const std::string& qyid) {
-  bureau::CurrentQyid() = qyid;
+  bureau::Session().SetQyid(qyid);
   bureau::SelectEnterprise(qyid);
 }
 

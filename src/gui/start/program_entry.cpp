@@ -4,9 +4,9 @@
 #include <QPalette>
 
 #include "core/base/log.h"
+#include "core/bureau/session.h"
 #include "core/bureau/settings.h"
 #include "core/platform/paths.h"
-#include "core/start/app_state.h"
 #include "core/start/startup.h"
 #include "gui/kit/form_launcher.h"
 #include "gui/kit/qt_ui_port.h"
@@ -36,7 +36,7 @@ int RunClient(int argc, char** argv) {
 
     bool passed = false;
     if (start::DebuggerAttached()) {
-      start::Flags().EnvCheckPassed = true;
+      bureau::Session().Flags().EnvCheckPassed = true;
     } else {
       // The updater's own folder is found only in gate 2, so gate 1 looks in the program
       // folder itself.
@@ -46,10 +46,10 @@ int RunClient(int argc, char** argv) {
       window.setPalette(pal);
       window.exec();
     }
-    passed = start::Flags().EnvCheckPassed && !start::Flags().terminating;
+    passed = bureau::Session().Flags().EnvCheckPassed && !bureau::Session().Flags().terminating;
     passed = passed && start::InitData();
     if (passed) {
-      start::Flags().bDataReady = true;
+      bureau::Session().Flags().bDataReady = true;
       passed = start::RunLoginGate();
     }
     // Without a main window the loop would have nothing to end it, so the start ends here.

@@ -33,8 +33,8 @@ TEST_F(EnterpriseTest, SelectEnterpriseMarksOnlyTheChosenOneAndLoadsIt) {
             (db::TArr_vals{{"1", "-"}, {"2", "1"}}));
   EXPECT_EQ(Rows("select lastlogin from dj_qyxx where qyid=1")[0][0], "2020-01-01 10:00:00");
   EXPECT_FALSE(Rows("select lastlogin from dj_qyxx where qyid=2")[0][0].empty());
-  EXPECT_EQ(CurrentQyid(), "2");
-  const TRNsrxx& r = CurrentEnterprise();
+  EXPECT_EQ(Session().Qyid(), "2");
+  const TRNsrxx& r = Session().Enterprise();
   EXPECT_EQ(r.qyid, "2");
   EXPECT_EQ(r.nsrsbh, "N2");
   EXPECT_EQ(r.nsrmc, "企业2");
@@ -45,7 +45,7 @@ TEST_F(EnterpriseTest, SelectEnterpriseMarksOnlyTheChosenOneAndLoadsIt) {
   EXPECT_EQ(r.xzqh, "330106");
   EXPECT_EQ(r.sbmm, "旧密码");  // the old Base64 form is still read
   ASSERT_TRUE(SelectEnterprise("1"));
-  EXPECT_EQ(CurrentEnterprise().sbmm, "pa'ss 中");
+  EXPECT_EQ(Session().Enterprise().sbmm, "pa'ss 中");
   EXPECT_FALSE(db::MainConnection()->InTransaction());
 }
 
@@ -58,7 +58,7 @@ TEST_F(EnterpriseTest, SelectEnterpriseRefusesIdsThatAreNotNumbers) {
 }
 
 TEST_F(EnterpriseTest, LoadEnterpriseWithoutARowGivesAnEmptyRecord) {
-  CurrentQyid() = "42";
+  Session().SetQyid("42");
   TRNsrxx r;
   r.nsrmc = "stale";
   std::string error;
@@ -68,7 +68,7 @@ TEST_F(EnterpriseTest, LoadEnterpriseWithoutARowGivesAnEmptyRecord) {
 
 TEST_F(EnterpriseTest, AStoredTextThatIsNoBase64StaysAsItIs) {
   AddRow(1, "not base64!");
-  CurrentQyid() = "1";
+  Session().SetQyid("1");
   TRNsrxx r;
   std::string error;
   ASSERT_TRUE(LoadEnterprise(&r, &error));

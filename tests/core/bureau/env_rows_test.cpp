@@ -4,25 +4,23 @@
 
 #include "core/base/text_utils.h"
 #include "core/bureau/menu_attr.h"
+#include "core/bureau/session.h"
 
 namespace mbtq::bureau {
 namespace {
 
-using start::Json;
+using base::Json;
 
 class EnvRowsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    start::CreateSharedObjects();
-    start::Shared()->jsBureauAnswer = Json::parse(R"({"resultObj":{"resMap":{"sylb":[
+    Session().CreateSharedObjects();
+    Session().Shared()->jsBureauAnswer = Json::parse(R"({"resultObj":{"resMap":{"sylb":[
       {"hgbhssybh":"S1","jd_2":"120.5","wd":"","syuuid":"U1","zspm_dm":"101","zspmmc":"二氧化硫"},
       {"hgbhssybh":"S2","jd_2":"30.25","syuuid":"U2"}]}}})");
   }
-  void TearDown() override {
-    start::FreeSharedObjects();
-    MenuAttrCache().Clear();
-  }
-  Json& Sources() { return start::Shared()->jsEnvSources; }
+  void TearDown() override { Session().Reset(); }
+  Json& Sources() { return Session().Shared()->jsEnvSources; }
 };
 
 TEST_F(EnvRowsTest, TheMapHasThirtyThreePairsInTableOrder) {
@@ -52,7 +50,7 @@ TEST_F(EnvRowsTest, OtherItemsOrAnswersLeaveAnEmptyObject) {
   BuildEnvTaxSourceRows({"fcssycj", ""});
   EXPECT_TRUE(Sources().is_object());
   EXPECT_TRUE(Sources().empty());
-  start::Shared()->jsBureauAnswer = Json::parse(R"({"resultObj":{}})");
+  Session().Shared()->jsBureauAnswer = Json::parse(R"({"resultObj":{}})");
   BuildEnvTaxSourceRows({"hbssyxxcj", ""});
   EXPECT_TRUE(Sources().is_object());
 }
@@ -82,11 +80,11 @@ TEST_F(EnvRowsTest, CompareEnvRowTable) {
 
 TEST_F(EnvRowsTest, CodeDisplayValueUsesNamesOnlyForEnvironmentalEntries) {
   const Json object = Json::parse(R"({"zspm_dm":"101","zspm_dm_zh":"二氧化硫","x":"","x_zh":"n"})");
-  MenuAttrCache().sbxmdm = "hbssycj";
+  Session().SetMenuAttrs({.sbxmdm = "hbssycj"});
   EXPECT_EQ(CodeDisplayValue(object, "zspm_dm", false), "二氧化硫");
   EXPECT_EQ(CodeDisplayValue(object, "zspm_dm", true), "101|二氧化硫");
   EXPECT_EQ(CodeDisplayValue(object, "x", true), "");
-  MenuAttrCache().sbxmdm = "fcssycj";
+  Session().SetMenuAttrs({.sbxmdm = "fcssycj"});
   EXPECT_EQ(CodeDisplayValue(object, "zspm_dm", true), "101");
 }
 

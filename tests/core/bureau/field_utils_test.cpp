@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "core/start/app_state.h"
+#include "core/bureau/session.h"
 
 namespace mbtq::bureau {
 namespace {
@@ -32,9 +32,9 @@ TEST(FieldOfTest, Table) {
 }
 
 TEST(ColumnOfTest, Table) {
-  start::CreateSharedObjects();
-  start::Shared()->slColumnMap = std::make_unique<start::StringList>(
-      start::StringList{"3=税源编号", " 5 = 排放口名称 ", "x=坏列", "7=Pollutant"});
+  Session().CreateSharedObjects();
+  Session().Shared()->slColumnMap = std::make_unique<StringList>(
+      StringList{"3=税源编号", " 5 = 排放口名称 ", "x=坏列", "7=Pollutant"});
   struct Case {
     const char* caption;
     int offset;
@@ -46,7 +46,7 @@ TEST(ColumnOfTest, Table) {
       {"没有", 0, -101},   {"没有", 7, -101},  {"没有", -5, -101},
   };
   for (const auto& c : cases) EXPECT_EQ(ColumnOf(c.caption, c.offset), c.expected) << c.caption;
-  start::FreeSharedObjects();
+  Session().Reset();
 }
 
 TEST(JsonValueOfTest, Table) {

@@ -103,8 +103,8 @@ TEST_F(VerifyLoginTest, ChoosingAnEnterpriseAlwaysLogsInAfresh) {
                           nullptr, &qyid))
       << testing::PrintToString(Messages());
   EXPECT_EQ(qyid, "1");
-  EXPECT_EQ(CurrentLoginId(), kQinghe.id);
-  EXPECT_TRUE(PendingLogin().shxydm.empty());
+  EXPECT_EQ(Session().LoginId(), kQinghe.id);
+  EXPECT_TRUE(Session().PendingLogin().shxydm.empty());
   EXPECT_TRUE(net::CookieValid(BureauBaseUrl() + "/x", 30));
   ASSERT_TRUE(VerifyLogin(kQinghe.id, kQinghe.password, nullptr, &qyid));
   EXPECT_EQ(Logins(), 2u);  // the cookie was fresh, the login is forced
@@ -116,8 +116,8 @@ TEST_F(VerifyLoginTest, AFailedLoginClearsThePendingCredentials) {
   std::string qyid;
   EXPECT_FALSE(VerifyLogin(kQinghe.id, "bad", nullptr, &qyid));
   EXPECT_TRUE(qyid.empty());
-  EXPECT_TRUE(PendingLogin().sbmm.empty());
-  EXPECT_TRUE(CurrentLoginId().empty());
+  EXPECT_TRUE(Session().PendingLogin().sbmm.empty());
+  EXPECT_TRUE(Session().LoginId().empty());
   EXPECT_EQ(Messages(), std::vector<std::string>{"用户名或密码错误，请重新输入！"});
 }
 

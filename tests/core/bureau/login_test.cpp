@@ -31,8 +31,10 @@ class LoginTest : public test::BureauFixture {
     return ok;
   }
   void Pending(const test::DemoEnterprise& e, const char* password = nullptr) {
-    PendingLogin().nsrsbh = PendingLogin().shxydm = e.id;
-    PendingLogin().sbmm = password ? password : e.password;
+    TRNsrxx pending;
+    pending.nsrsbh = pending.shxydm = e.id;
+    pending.sbmm = password ? password : e.password;
+    Session().SetPendingLogin(std::move(pending));
   }
 };
 
@@ -58,7 +60,7 @@ TEST_F(LoginTest, APendingLoginLogsInWithItsTicketAndFetchesThePlaces) {
   EXPECT_TRUE(test::BureauSim::CookieLines(tickets[0]).empty());
   EXPECT_TRUE(sim_->Requests("/zjgfdzswj/UserController/changeDsxx/*").empty());
 
-  const Json& places = start::Shared()->jsTaxPlaces;
+  const Json& places = Session().Shared()->jsTaxPlaces;
   ASSERT_EQ(places.size(), 2u);
   EXPECT_EQ(places[0]["DJXH"], kYuanfan.djxh);
   EXPECT_EQ(places[1]["NSRMC"], "杭州远帆贸易有限公司拱墅分公司");
@@ -91,9 +93,9 @@ TEST_F(LoginTest, ForceLoginLogsInDespiteAValidCookieAndIsCleared) {
   MakeCurrent(kQinghe);
   std::string error;
   ASSERT_TRUE(FetchEnvTaxSources(&error)) << error;
-  ForceLogin = true;
+  Session().SetForceLogin(true);
   ASSERT_TRUE(FetchEnvTaxSources(&error)) << error;
-  EXPECT_FALSE(ForceLogin);
+  EXPECT_FALSE(Session().ForceLogin());
   ASSERT_TRUE(FetchEnvTaxSources(&error)) << error;
   EXPECT_EQ(Logins(), 2u);
 }
@@ -130,9 +132,11 @@ TEST_F(LoginTest, AFailingPlaceSwitchFailsTheLoginWithTheBureausText) {
 }
 
 TEST_F(LoginTest, AReturningBranchLogsInWithItsOwnCodeAndSwitchesToItsPlace) {
-  CurrentEnterprise().shxydm = "91330105MA2H8Q7N3E";
-  CurrentEnterprise().sbmm = kYuanfan.password;
-  CurrentEnterprise().djxh = test::kYuanfanBranchDjxh;
+  TRNsrxx branch;
+  branch.shxydm = "91330105MA2H8Q7N3E";
+  branch.sbmm = kYuanfan.password;
+  branch.djxh = test::kYuanfanBranchDjxh;
+  Session().SetEnterprise(std::move(branch));
   ASSERT_TRUE(Resolve());
   net::ThMsg m;
   m.In_url = ProfileUrl();
@@ -180,7 +184,7 @@ TEST_F(LoginTest, LoginFailuresEndWithTheirTexts) {
       EXPECT_EQ(error, c.text) << c.name;
     }
     EXPECT_EQ(sim_->Requests(kPlacesPath).size(), c.tickets) << c.name;
-    EXPECT_TRUE(start::Shared()->jsTaxPlaces.empty()) << c.name;
+    EXPECT_TRUE(Session().Shared()->jsTaxPlaces.empty()) << c.name;
   }
 }
 
@@ -193,7 +197,7 @@ TEST_F(LoginTest, AReplayedTicketGetsTheBureausRefusalAsAnAnswer) {
                                              {"value", PlaceQueryUrl() + "?ticket=ST-used"}}})}});
   std::string error;
   EXPECT_TRUE(Resolve(&error)) << error;
-  EXPECT_TRUE(start::Shared()->jsTaxPlaces.empty());
+  EXPECT_TRUE(Session().Shared()->jsTaxPlaces.empty());
   EXPECT_NE(std::string(sim_->Requests(kPlacesPath).at(0)["answer"]).find("010003"),
             std::string::npos);
 }
@@ -222,10 +226,10 @@ TEST_F(LoginTest, EncryptionFailuresStopTheLoginBeforeAnyRequest) {
 TEST_F(LoginTest, ThePlaceQueryUsesTheSessionWithoutLoggingIn) {
   Pending(kYuanfan);
   ASSERT_TRUE(Resolve());
-  start::Shared()->jsTaxPlaces = Json::array();
+  Session().Shared()->jsTaxPlaces = Json::array();
   std::string error;
   ASSERT_TRUE(QueryTaxSourcePlaces(&error)) << error;
-  EXPECT_EQ(start::Shared()->jsTaxPlaces.size(), 2u);
+  EXPECT_EQ(Session().Shared()->jsTaxPlaces.size(), 2u);
   EXPECT_EQ(Logins(), 1u);
   std::vector<Json> queries = sim_->Requests(kPlacesPath);
   ASSERT_EQ(queries.size(), 2u);
@@ -235,24 +239,24 @@ TEST_F(LoginTest, ThePlaceQueryUsesTheSessionWithoutLoggingIn) {
   sim_->Fault(Json{{"path", kPlacesPath}, {"kind", "status"}, {"status", 500}});
   EXPECT_FALSE(QueryTaxSourcePlaces(&error));
   EXPECT_EQ(error, "查询税源地信息出错！HTTP/1.1 500 Internal Server Error");
-  EXPECT_TRUE(start::Shared()->jsTaxPlaces.empty());
+  EXPECT_TRUE(Session().Shared()->jsTaxPlaces.empty());
 }
 
 TEST_F(LoginTest, TheBackgroundPlaceQueryHandsItsListToTheMainThread) {
   Pending(kYuanfan);
   ASSERT_TRUE(Resolve());
-  start::Shared()->jsTaxPlaces = Json::array();
+  Session().Shared()->jsTaxPlaces = Json::array();
   getSydThread();
   WaitTaxPlaceQueries();
-  EXPECT_TRUE(start::Shared()->jsTaxPlaces.empty());
+  EXPECT_TRUE(Session().Shared()->jsTaxPlaces.empty());
   ui_.RunPostedJobs();
-  EXPECT_EQ(start::Shared()->jsTaxPlaces.size(), 2u);
+  EXPECT_EQ(Session().Shared()->jsTaxPlaces.size(), 2u);
 
   sim_->Fault(Json{{"path", kPlacesPath}, {"kind", "close"}});
   getSydThread();
   WaitTaxPlaceQueries();
   ui_.RunPostedJobs();
-  EXPECT_TRUE(start::Shared()->jsTaxPlaces.empty());
+  EXPECT_TRUE(Session().Shared()->jsTaxPlaces.empty());
   EXPECT_NE(Log().find("syd===========查询税源地信息出错！"), std::string::npos);
 }
 

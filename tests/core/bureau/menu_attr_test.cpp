@@ -2,30 +2,25 @@
 
 #include <gtest/gtest.h>
 
-#include "core/start/app_state.h"
+#include "core/bureau/session.h"
 
 namespace mbtq::bureau {
 namespace {
 
-using start::Json;
+using base::Json;
 
 class MenuAttrTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    start::CreateSharedObjects();
-    start::Shared()->jsFunctions = Json::parse(R"([
+    Session().CreateSharedObjects();
+    Session().Shared()->jsFunctions = Json::parse(R"([
       {"sbxmdm":"fcssycj","sbbddm":"entry_fc","sssq_q":"2026-01-01","sbbd":[]},
       {"sbxmdm":"ndywwl","sbbddm":"ndywwl_self","ljdz":"/nd","sbbd":[{"sbbddm":"ndywwl_sub"}]},
       {"sbxmdm":"hbssycj","sbbddm":"hbs_entry","sssq_z":"2026-03-31",
        "sbbd":[{"sbbddm":"hbsdqsjsb","tbzt":"1"},{"sbbddm":"hbsgfjsb","ljdz":"/gf"}]}
     ])");
-    MenuAttrCache().Clear();
   }
-  void TearDown() override {
-    start::FreeSharedObjects();
-    CurrentMenuIndex().clear();
-    MenuAttrCache().Clear();
-  }
+  void TearDown() override { Session().Reset(); }
 };
 
 TEST_F(MenuAttrTest, ReadsTheEntryOrItsSubEntryByName) {
@@ -56,19 +51,19 @@ TEST_F(MenuAttrTest, ReadsTheEntryOrItsSubEntryByName) {
       {"-1", "sbxmdm", ""},
   };
   for (const auto& c : cases) {
-    MenuAttrCache().Clear();
-    CurrentMenuIndex() = c.index;
+    Session().SetMenuAttrs({});
+    Session().SetMenuIndex(c.index);
     EXPECT_EQ(GetMenuAttr(c.name), c.expected) << c.index << " " << c.name;
   }
 }
 
 TEST_F(MenuAttrTest, TheFourCodesAreCachedUntilCleared) {
-  CurrentMenuIndex() = "2_0";
+  Session().SetMenuIndex("2_0");
   EXPECT_EQ(GetMenuAttr("sbbddm"), "hbsdqsjsb");
-  CurrentMenuIndex() = "2_1";
+  Session().SetMenuIndex("2_1");
   EXPECT_EQ(GetMenuAttr("sbbddm"), "hbsdqsjsb");
   EXPECT_EQ(GetMenuAttr("ljdz"), "/gf");  // not cached
-  MenuAttrCache().Clear();
+  Session().SetMenuAttrs({});
   EXPECT_EQ(GetMenuAttr("sbbddm"), "hbsgfjsb");
 }
 

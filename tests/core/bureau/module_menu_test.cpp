@@ -5,7 +5,7 @@
 namespace mbtq::bureau {
 namespace {
 
-using start::Json;
+using base::Json;
 
 const Json kFunctions = Json::parse(R"([
   {"sbxmdm":"cztdsyssycj"},

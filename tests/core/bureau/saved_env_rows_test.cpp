@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/bureau/menu_attr.h"
+#include "core/bureau/session.h"
 #include "core/bureau/settings.h"
 #include "core/sheet/workbook.h"
 #include "core/sheet/xlsx_writer.h"
@@ -11,15 +12,12 @@
 namespace mbtq::bureau {
 namespace {
 
-using start::Json;
+using base::Json;
 
 class SavedEnvRowsTest : public ::testing::Test {
  protected:
-  void SetUp() override { start::CreateSharedObjects(); }
-  void TearDown() override {
-    start::FreeSharedObjects();
-    MenuAttrCache().Clear();
-  }
+  void SetUp() override { Session().CreateSharedObjects(); }
+  void TearDown() override { Session().Reset(); }
   // A workbook whose first sheet holds `fill`'s cells.
   std::filesystem::path Save(const std::filesystem::path& path,
                              const std::function<void(sheet::Sheet&)>& fill) {
@@ -41,8 +39,7 @@ class SavedEnvRowsTest : public ::testing::Test {
 };
 
 TEST_F(SavedEnvRowsTest, EnvironmentalRowsStartAtTheFifthRow) {
-  MenuAttrCache().sbxmdm = "hbssycj";
-  MenuAttrCache().sbbddm = "hbsgfjsb";
+  Session().SetMenuAttrs({.sbxmdm = "hbssycj", .sbbddm = "hbsgfjsb"});
   const auto file = Save(dir_ / "2026-01-01_2026-03-31" / "hbsgfjsb.xlsx", [](sheet::Sheet& s) {
     Headings(s);
     s.SetText(3, HiddenInfoColumn, R"({"唯一编号":"heading"})");  // inside the headings
@@ -67,7 +64,7 @@ TEST_F(SavedEnvRowsTest, EnvironmentalRowsStartAtTheFifthRow) {
 }
 
 TEST_F(SavedEnvRowsTest, OtherEntriesReadFromTheFirstRowWithoutColumns) {
-  MenuAttrCache().sbxmdm = "fcssycj";
+  Session().SetMenuAttrs({.sbxmdm = "fcssycj"});
   const auto file = Save(dir_ / "a_b" / "x.xlsx", [](sheet::Sheet& s) {
     s.SetText(0, HiddenInfoColumn, R"({"唯一编号":"F1"})");
   });

@@ -21,7 +21,7 @@ class ServicesTest : public test::BureauFixture {
     BureauFixture::SetUp();
     if (!HasFatalFailure()) MakeCurrent(kQinghe);
   }
-  start::SharedObjects& S() { return *start::Shared(); }
+  SharedObjects& S() { return *Session().Shared(); }
   Json Patch(const char* member, Json value) {
     if (value.is_null()) {
       return Json{{"kind", "patch"}, {"ops", Json::array({Json{{"remove", member}}})}};
@@ -47,7 +47,7 @@ TEST_F(ServicesTest, TheFunctionListIsFetchedOncePerProcess) {
   EXPECT_EQ(S().jsFunctions.size(), 14u);
   EXPECT_EQ(S().jsFunctions[0]["sbxmdm"], "cztdsyssycj");
   EXPECT_EQ(StampDetailLimit, 200);
-  EXPECT_EQ(FunctionListText(), S().jsFunctions.dump(2));
+  EXPECT_EQ(Session().FunctionListText(), S().jsFunctions.dump(2));
   EXPECT_EQ(ui_.wait_texts().front(), "正在获取企业功能列表信息...");
   EXPECT_FALSE(ui_.wait_visible());
 }
@@ -126,7 +126,9 @@ TEST_F(ServicesTest, FailuresGiveEachServicesTextsAndEmptyTheCache) {
 }
 
 TEST_F(ServicesTest, ALoginFailureIsTheServicesText) {
-  CurrentEnterprise().sbmm = "wrong";
+  TRNsrxx wrong = Session().Enterprise();
+  wrong.sbmm = "wrong";
+  Session().SetEnterprise(std::move(wrong));
   std::string error;
   EXPECT_FALSE(FetchEnvTaxSources(&error));
   EXPECT_EQ(error, "获取企业环保税源信息出错！用户名或密码错误，请重新输入！");
@@ -219,7 +221,7 @@ TEST_F(ServicesTest, CollectedDataArrivesAsSent) {
 }
 
 TEST_F(ServicesTest, DebugRunsDumpAnswersAndReadPreparedLists) {
-  start::Flags().DebugRun = true;
+  Session().Flags().DebugRun = true;
   const auto previous = std::filesystem::current_path();
   std::filesystem::current_path(dir_.path());
   std::string error;

@@ -2,18 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include "core/start/app_state.h"
+#include "core/bureau/session.h"
 
 namespace mbtq::bureau {
 namespace {
 
-using start::Json;
+using base::Json;
 
 class StampItemsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    start::CreateSharedObjects();
-    start::Shared()->jsTaxTypes = Json::parse(R"([
+    Session().CreateSharedObjects();
+    Session().Shared()->jsTaxTypes = Json::parse(R"([
       {"ZSPM_DM":"A","ZSXM_DM":"10111","ZSDLFS_DM":"0","NSQX_DM":"08","RDYXQQ":"2022-07-01","ZSZM_DM":"a1"},
       {"ZSPM_DM":"B","ZSXM_DM":"10111","ZSDLFS_DM":"0","NSQX_DM":"10","RDYXQQ":"2023-01-01 00:00:00","ZSZM_DM":""},
       {"ZSPM_DM":"C","ZSXM_DM":"10111","ZSDLFS_DM":"0","NSQX_DM":"08","RDYXQQ":"2022-06-30","ZSZM_DM":"c1"},
@@ -23,8 +23,8 @@ class StampItemsTest : public ::testing::Test {
       {"ZSPM_DM":"A","ZSXM_DM":"10111","ZSDLFS_DM":"0","NSQX_DM":"08","RDYXQQ":"2024-01-01","ZSZM_DM":"a2"}
     ])");
   }
-  void TearDown() override { start::FreeSharedObjects(); }
-  Json& Items() { return *start::Shared()->jsStampItems; }
+  void TearDown() override { Session().Reset(); }
+  Json& Items() { return *Session().Shared()->jsStampItems; }
 };
 
 TEST_F(StampItemsTest, TheStampFormKeepsRecognitionsFromTheLawDate) {
@@ -42,7 +42,7 @@ TEST_F(StampItemsTest, OtherItemsKeepEveryType) {
 }
 
 TEST_F(StampItemsTest, NoTypesGiveAnEmptyListWithoutMembers) {
-  start::Shared()->jsTaxTypes = Json::array();
+  Session().Shared()->jsTaxTypes = Json::array();
   EXPECT_EQ(BuildStampItems("yhslfsycj"), "");
   EXPECT_FALSE(Items().contains("zspmxx"));
   EXPECT_FALSE(Items().contains("zspmxx_nb"));

@@ -33,9 +33,9 @@ class TaxpayerTest : public test::BureauFixture {
     TRNsrxx r;
     r.nsrsbh = id ? id : e.id;
     r.sbmm = e.password;
-    ForceLogin = true;
+    Session().SetForceLogin(true);
     bool ok = VerifyEnterprise(r);
-    PendingLogin() = TRNsrxx();
+    Session().ClearPendingLogin();
     verified_ = r;
     return ok;
   }
@@ -67,8 +67,8 @@ TEST_F(TaxpayerTest, ANewEnterpriseGetsTheNextIdOfTheHistory) {
   EXPECT_EQ(rows[0][8].find(kQinghe.password), std::string::npos);
   EXPECT_EQ(Rows("select qyid,nsrsbh from qyHistory where qyid=8"),
             (db::TArr_vals{{"8", kQinghe.id}}));
-  EXPECT_EQ(CurrentQyid(), "8");
-  EXPECT_EQ(CurrentLoginId(), kQinghe.id);
+  EXPECT_EQ(Session().Qyid(), "8");
+  EXPECT_EQ(Session().LoginId(), kQinghe.id);
   ExpectNoTransaction();
   EXPECT_EQ(Log().find(kQinghe.password), std::string::npos);
 }
@@ -103,7 +103,7 @@ TEST_F(TaxpayerTest, AReRegisteredEnterpriseKeepsItsId) {
   EXPECT_EQ(rows[0][1], kQinghe.djxh);
   // The old Base64 form is rewritten sealed.
   EXPECT_TRUE(IsSealedPassword(rows[0][2]));
-  CurrentQyid() = "5";
+  Session().SetQyid("5");
   TRNsrxx loaded;
   std::string error;
   ASSERT_TRUE(LoadEnterprise(&loaded, &error));
@@ -161,7 +161,7 @@ TEST_F(TaxpayerTest, AWrongPasswordShowsTheBureausText) {
   TRNsrxx r;
   r.nsrsbh = kQinghe.id;
   r.sbmm = "not-the-password";
-  ForceLogin = true;
+  Session().SetForceLogin(true);
   EXPECT_FALSE(VerifyEnterprise(r));
   EXPECT_EQ(Messages(), std::vector<std::string>{"用户名或密码错误，请重新输入！"});
   EXPECT_EQ(Log().find("not-the-password"), std::string::npos);
@@ -207,14 +207,14 @@ TEST_F(TaxpayerTest, FetchTaxpayerFillsTheRecordFromTheProfile) {
   TRNsrxx r;
   r.nsrsbh = kYuanfan.id;
   r.sbmm = kYuanfan.password;
-  ForceLogin = true;
+  Session().SetForceLogin(true);
   ASSERT_TRUE(FetchTaxpayer(r)) << r.errInfo;
   EXPECT_EQ(r.nsrmc, kYuanfan.name);
   EXPECT_EQ(r.djxh, kYuanfan.djxh);
   EXPECT_EQ(r.swjgdm, "13301020000");
   EXPECT_EQ(r.xzqh, "330102");
   EXPECT_EQ(r.jdxz, "330102003");
-  EXPECT_EQ(PendingLogin().shxydm, kYuanfan.id);
+  EXPECT_EQ(Session().PendingLogin().shxydm, kYuanfan.id);
 }
 
 TEST_F(TaxpayerTest, SwitchingThePlaceMakesTheBranchCurrent) {
@@ -222,11 +222,11 @@ TEST_F(TaxpayerTest, SwitchingThePlaceMakesTheBranchCurrent) {
   ASSERT_TRUE(SelectEnterprise(verified_.qyid));
   std::string error;
   ASSERT_TRUE(SwitchTaxSourcePlace(test::kYuanfanBranchDjxh, &error)) << error;
-  EXPECT_EQ(CurrentEnterprise().djxh, test::kYuanfanBranchDjxh);
-  EXPECT_EQ(CurrentEnterprise().nsrmc, "杭州远帆贸易有限公司拱墅分公司");
+  EXPECT_EQ(Session().Enterprise().djxh, test::kYuanfanBranchDjxh);
+  EXPECT_EQ(Session().Enterprise().nsrmc, "杭州远帆贸易有限公司拱墅分公司");
   EXPECT_EQ(Rows("select count(*) from dj_qyxx")[0][0], "2");
-  EXPECT_EQ(Rows("select qyid from dj_qyxx where donow=1")[0][0], CurrentQyid());
-  EXPECT_TRUE(PendingLogin().shxydm.empty());
+  EXPECT_EQ(Rows("select qyid from dj_qyxx where donow=1")[0][0], Session().Qyid());
+  EXPECT_TRUE(Session().PendingLogin().shxydm.empty());
   EXPECT_EQ(ui_.wait_texts().front(), "正在切换税源地，请稍候...");
   EXPECT_FALSE(ui_.wait_visible());
 

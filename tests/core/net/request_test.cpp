@@ -7,10 +7,10 @@
 #include "bureau_sim_process.h"
 #include "core/base/codepage.h"
 #include "core/base/log.h"
+#include "core/bureau/session.h"
 #include "core/bureau/settings.h"
 #include "core/net/session_cookie.h"
 #include "core/net/url_text.h"
-#include "core/start/app_state.h"
 #include "fake_ui.h"
 #include "temp_dir.h"
 
@@ -315,9 +315,9 @@ TEST_F(RequestTest, ThePasswordOfALoginUrlNeverReachesTheLog) {
   ThMsg m;
   m.In_url =
       Url("/zjgfdzswj/LoginController/loginClientPwd.do?userName=u&password=S3cr3tX&service=s");
-  start::Flags().DebugRun = true;  // also the "url:" debug line
+  bureau::Session().Flags().DebugRun = true;  // also the "url:" debug line
   EXPECT_EQ(ExecRequest(m), kResError);
-  start::Flags().DebugRun = false;
+  bureau::Session().Flags().DebugRun = false;
   std::string log = Log();
   EXPECT_NE(log.find("url:"), std::string::npos);
   EXPECT_NE(log.find("password=***"), std::string::npos);

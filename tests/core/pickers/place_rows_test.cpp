@@ -5,7 +5,7 @@
 namespace mbtq::pickers {
 namespace {
 
-using start::Json;
+using base::Json;
 
 TEST(RegistrationTypeTextTest, Table) {
   const std::pair<const char*, const char*> cases[] = {{"1110", "单位纳税人税务登记"},

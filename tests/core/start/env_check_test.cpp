@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
+#include "core/bureau/session.h"
 #include "core/platform/paths.h"
-#include "core/start/app_state.h"
 #include "temp_dir.h"
 
 namespace mbtq::start {
@@ -43,7 +43,7 @@ TEST(EnvCheckTest, DeliveredUpdaterReplacesTheOldOne) {
   check.Run();
   EXPECT_FALSE(fs::exists(fresh));
   EXPECT_EQ(ReadFile(current), "new updater");
-  EXPECT_TRUE(Flags().EnvCheckPassed);
+  EXPECT_TRUE(bureau::Session().Flags().EnvCheckPassed);
   EXPECT_EQ(check.phase(), 6);
 }
 
@@ -64,15 +64,15 @@ TEST(EnvCheckTest, WaitsForTheStartProgram) {
   EnvCheck check(dir.path(), dir.path());
   check.Run();
   EXPECT_EQ(ReadFile(dir / "marker"), "done\n");
-  EXPECT_TRUE(Flags().EnvCheckPassed);
+  EXPECT_TRUE(bureau::Session().Flags().EnvCheckPassed);
 }
 
 TEST(EnvCheckTest, MissingStartProgramIsNoError) {
   TempDir dir;
-  Flags().EnvCheckPassed = false;
+  bureau::Session().Reset();
   EnvCheck check(dir.path(), dir.path());
   check.Run();
-  EXPECT_TRUE(Flags().EnvCheckPassed);
+  EXPECT_TRUE(bureau::Session().Flags().EnvCheckPassed);
 }
 
 }  // namespace

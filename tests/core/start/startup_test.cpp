@@ -8,9 +8,9 @@
 #include "core/base/codepage.h"
 #include "core/base/ini_file.h"
 #include "core/base/log.h"
+#include "core/bureau/session.h"
 #include "core/bureau/settings.h"
 #include "core/db/database.h"
-#include "core/start/app_state.h"
 #include "fake_ui.h"
 #include "temp_dir.h"
 
@@ -66,12 +66,12 @@ TEST_F(StartupTest, CompleteProgramFolderPassesGateTwo) {
   EXPECT_TRUE(Messages().empty());
   EXPECT_FALSE(fs::exists(dir_ / "cache"));
   EXPECT_NE(db::MainConnection(), nullptr);
-  ASSERT_NE(Shared(), nullptr);
-  EXPECT_NE(Shared()->MacroEngine, nullptr);
+  ASSERT_NE(bureau::Session().Shared(), nullptr);
+  EXPECT_NE(bureau::Session().Shared()->MacroEngine, nullptr);
   EXPECT_NE(RsaPublicEncodePwd(), nullptr);
   EXPECT_THAT(ui_.wait_texts(), testing::ElementsAre("正在读取配置信息...", ""));
   FreeData();
-  EXPECT_EQ(Shared(), nullptr);
+  EXPECT_EQ(bureau::Session().Shared(), nullptr);
   EXPECT_EQ(RsaPublicEncodePwd(), nullptr);
 }
 

@@ -1,0 +1,133 @@
+// The client's process-wide state in one object: the current enterprise and login, the
+// credentials being verified, the opened menu entry, the saved-data folder, the start flags and
+// the shared documents of the work windows. Main thread only, except the atomic flags.
+#pragma once
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/base/json.h"
+#include "core/base/regex.h"
+#include "core/base/text_macro.h"
+#include "core/bureau/enterprise_record.h"
+
+namespace mbtq::bureau {
+
+struct StartFlags {
+  std::atomic<bool> DebugRun{false};
+  std::atomic<bool> EnvCheckPassed{false};
+  std::atomic<bool> bDataReady{false};
+  std::atomic<bool> terminating{false};
+  // Off while the environment check shows a message box of its own.
+  std::atomic<bool> wait_display{true};
+};
+
+// A string list of "name=value" lines, as the work windows share them.
+using StringList = std::vector<std::string>;
+
+struct SharedObjects {
+  base::Json jsModules;
+  base::Json jsScratch;
+  base::Json jsFunctions;
+  base::Json jsEnvSources;
+  base::Json jsBureauAnswer;
+  base::Json jsTaxPlaces;
+  base::Json jsChosenSources;
+  base::Json jsTaxTypes;
+  base::Json jsDetailCache;
+  std::unique_ptr<base::Json> jsStampItems;  // made on first use
+  std::unique_ptr<base::RegexEngine> RegexEngine;
+  std::unique_ptr<base::MacroEngine> MacroEngine;
+  std::unique_ptr<StringList> slColumnMap;
+  std::unique_ptr<StringList> slShared;
+  std::unique_ptr<StringList> slLedger;  // made by the stamp-duty ledger on first use
+};
+
+// The four attributes of the opened menu entry the work windows ask for most.
+struct TMenuAttrCache {
+  std::string sbxmdm;
+  std::string sbbddm;
+  std::string sssq_q;
+  std::string sssq_z;
+};
+
+class ClientSession {
+ public:
+  ClientSession();
+  ~ClientSession();
+  ClientSession(const ClientSession&) = delete;
+  ClientSession& operator=(const ClientSession&) = delete;
+
+  // Back to the state of a fresh process: no enterprise, no login, no shared documents,
+  // every flag at its start value.
+  void Reset();
+
+  // The enterprise the clerk works for, loaded from dj_qyxx.
+  const TRNsrxx& Enterprise() const { return enterprise_; }
+  void SetEnterprise(TRNsrxx record);
+  // Its id in dj_qyxx.
+  const std::string& Qyid() const { return qyid_; }
+  void SetQyid(std::string qyid);
+  // The taxpayer id of the last login (written to tvprm.ini by the start).
+  const std::string& LoginId() const { return login_id_; }
+  void SetLoginId(std::string id);
+
+  // The credentials the login dialog is verifying (nsrsbh, shxydm, sbmm); empty otherwise.
+  const TRNsrxx& PendingLogin() const { return pending_login_; }
+  void SetPendingLogin(TRNsrxx record);
+  void ClearPendingLogin();
+
+  // When set, the next resolution of a service URL logs in even with a valid session cookie.
+  bool ForceLogin() const { return force_login_; }
+  void SetForceLogin(bool force);
+  // The flag's value; it is cleared.
+  bool TakeForceLogin();
+
+  // Quoted, comma-separated tax-authority chain of the current enterprise.
+  const std::string& OrgChain() const { return org_chain_; }
+  void SetOrgChain(std::string chain);
+
+  // Index path ("3" or "3_1") of the opened entry in jsFunctions, and its cached attributes.
+  const std::string& MenuIndex() const { return menu_index_; }
+  void SetMenuIndex(std::string index);
+  const TMenuAttrCache& MenuAttrs() const { return menu_attrs_; }
+  void SetMenuAttrs(TMenuAttrCache attrs);
+
+  // The folder of the current enterprise's saved data (see saved_dir.h).
+  const std::filesystem::path& SavedDir() const { return saved_dir_; }
+  void SetSavedDir(std::filesystem::path dir);
+
+  // jsFunctions as text with an indent of two blanks, after a successful fetch.
+  const std::string& FunctionListText() const { return function_list_text_; }
+  void SetFunctionListText(std::string text);
+
+  StartFlags& Flags() { return flags_; }
+
+  // Null before data initialisation and after the end sequence.
+  SharedObjects* Shared() { return shared_.get(); }
+  void CreateSharedObjects();
+  // Frees the documents first, then the engines and lists, as the end sequence requires.
+  void FreeSharedObjects();
+
+ private:
+  TRNsrxx enterprise_;
+  std::string qyid_;
+  std::string login_id_;
+  TRNsrxx pending_login_;
+  bool force_login_ = false;
+  std::string org_chain_;
+  std::string menu_index_;
+  TMenuAttrCache menu_attrs_;
+  std::filesystem::path saved_dir_;
+  std::string function_list_text_;
+  StartFlags flags_;
+  std::unique_ptr<SharedObjects> shared_;
+};
+
+// The one session of this process.
+ClientSession& Session();
+
+}  // namespace mbtq::bureau
