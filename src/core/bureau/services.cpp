@@ -61,12 +61,17 @@ bool CallService(const Call& call, const Texts& texts, Json* doc, std::string* e
       }
       answer = m.out_info;
     }
-    if (!ParseJson(answer, doc)) {
-      *error = texts.not_json;
-      return false;
+    switch (ParseAnswer(answer, doc)) {
+      case AnswerShape::kObject:
+        break;
+      case AnswerShape::kNotJson:
+        *error = texts.not_json;
+        return false;
+      case AnswerShape::kMalformed:
+        *error = kMalformedAnswer;
+        return false;
     }
-    if (call.dump)
-      DumpDebugFile(call.dump, doc->dump(-1, ' ', false, Json::error_handler_t::replace));
+    if (call.dump) DumpDebugJson(call.dump, *doc);
     if (MemberText(*doc, "resultCode") != kBureauOk) {
       *error = MemberText(*doc, "resultMsg");
       return false;

@@ -1,9 +1,9 @@
 #include "core/net/upload.h"
 
 #include <exception>
-#include <nlohmann/json.hpp>
 
 #include "core/base/codepage.h"
+#include "core/base/json.h"
 #include "core/base/log.h"
 #include "core/base/text_utils.h"
 #include "core/net/http_transfer.h"
@@ -14,7 +14,6 @@
 namespace mbtq::net {
 namespace {
 
-using Json = nlohmann::ordered_json;
 constexpr char kCrLf[] = "\r\n";
 constexpr char kServiceError[] = "请求服务出错！";
 
@@ -26,12 +25,6 @@ std::string KeptText(const HttpAnswer& answer) {
   std::string text = DecodeAnswer(answer, false);
   std::string kept = base::FromAnsi(base::ToAnsi(text));
   return kept.empty() ? text : kept;
-}
-
-std::string MemberText(const Json& object, const char* key) {
-  auto it = object.find(key);
-  if (it == object.end() || it->is_null()) return {};
-  return it->is_string() ? it->get<std::string>() : it->dump();
 }
 
 int Fail(Trc_file_upload& u, const std::string& url, const std::string& message) {
@@ -71,15 +64,15 @@ int Exchange(Trc_file_upload& u) {
     return Fail(u, u.url, transferred ? StatusErrorText(answer) : answer.error);
   }
 
-  Json parsed = Json::parse(u.out_info, nullptr, false);
+  base::Json parsed = base::ParseOutsideJson(u.out_info);
   if (parsed.is_discarded() || !parsed.is_object()) {
     base::LogError("UpFile_server:" + u.out_info);
     u.out_info = "服务器返回信息错误！";
     return kResError;
   }
-  const std::string code = MemberText(parsed, "code");
+  const std::string code = base::MemberText(parsed, "code");
   if (code == "0") return kResAnswer;
-  if (!u.bz_resAll) u.out_info = code + " " + MemberText(parsed, "msg");
+  if (!u.bz_resAll) u.out_info = code + " " + base::MemberText(parsed, "msg");
   return kResRejected;
 }
 

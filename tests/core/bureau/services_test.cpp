@@ -125,6 +125,44 @@ TEST_F(ServicesTest, FailuresGiveEachServicesTextsAndEmptyTheCache) {
   EXPECT_TRUE(FetchFunctionList(&error)) << error;
 }
 
+TEST_F(ServicesTest, AnswersThatAreNoAnswerObjectAreRefusedWithTheirOwnText) {
+  // The deep ones overflowed the stack wherever the document was written out or read.
+  const std::string deep(100000, '[');
+  const std::string deep_end(100000, ']');
+  struct Case {
+    std::string path;
+    bool (*fetch)(std::string*);
+    std::string body;
+  };
+  const Case cases[] = {
+      {kFunctions, FetchFunctionList, "[]"},
+      {kFunctions, FetchFunctionList, "null"},
+      {kFunctions, FetchFunctionList, "42"},
+      {kFunctions, FetchFunctionList, R"("000000")"},
+      {kFunctions, FetchFunctionList, R"({"resultCode":)" + deep + deep_end + "}"},
+      {kFunctions, FetchFunctionList, deep + deep_end},
+      {kTaxTypes, FetchTaxTypes, "[]"},
+      {kEnv, FetchEnvTaxSources, "null"},
+      {kEnv, FetchEnvTaxSources, R"({"resultCode":"000000","resultObj":)" + deep + deep_end + "}"},
+      {kEntrusted, FetchEntrustedItems, "[]"},
+  };
+  for (const Case& c : cases) {
+    S().jsFunctions = Json::object();
+    S().jsTaxTypes = Json::object();
+    sim_->Fault(Json{{"path", c.path}, {"kind", "body"}, {"body", c.body}});
+    std::string error;
+    EXPECT_FALSE(c.fetch(&error)) << c.path << " " << c.body.substr(0, 40);
+    EXPECT_EQ(error, "服务器返回信息有误！") << c.path << " " << c.body.substr(0, 40);
+  }
+  // Nesting an answer may need still passes.
+  sim_->Fault(Json{{"path", kEnv},
+                   {"kind", "result"},
+                   {"resultCode", "000000"},
+                   {"resultObj", Json::parse(std::string(30, '[') + std::string(30, ']'))}});
+  std::string error;
+  EXPECT_TRUE(FetchEnvTaxSources(&error)) << error;
+}
+
 TEST_F(ServicesTest, ALoginFailureIsTheServicesText) {
   CurrentEnterprise().sbmm = "wrong";
   std::string error;

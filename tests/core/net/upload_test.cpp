@@ -97,12 +97,16 @@ TEST_F(UploadTest, AnswersAreJudgedByTheirCode) {
       {R"({"code":5,"msg":"格式错误"})", false, kResRejected, "5 格式错误"},
       {"<html><body>error</body></html>", false, kResError, "服务器返回信息错误！"},
       {"", false, kResError, "服务器返回信息错误！"},
+      {"[]", false, kResError, "服务器返回信息错误！"},
+      // Far too deep to read: refused before anything walks it.
+      {R"({"code":)" + std::string(100000, '[') + std::string(100000, ']') + "}", false,
+       kResError, "服务器返回信息错误！"},
   };
   for (const Case& c : cases) {
     sim_->Fault(Json{{"path", kUpload}, {"kind", "body"}, {"body", c.body}});
     Trc_file_upload u = Record();
     u.bz_resAll = c.res_all;
-    EXPECT_EQ(UploadFile(u, false), c.result) << c.body;
+    EXPECT_EQ(UploadFile(u, false), c.result) << c.body.substr(0, 80);
     EXPECT_EQ(u.out_info, c.text);
     EXPECT_EQ(u.i_res, c.result);
   }
