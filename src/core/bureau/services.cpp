@@ -110,7 +110,11 @@ std::string& FunctionListText() {
   return text;
 }
 
-int RunRequest(net::ThMsg& m, bool in_thread) { return net::DoRequest(m, in_thread); }
+int RunRequest(net::ThMsg& m, bool in_thread) {
+  m.transport.ca_file = BureauCaFile();
+  m.transport.debug_log = start::Flags().DebugRun;
+  return net::DoRequest(m, in_thread);
+}
 
 bool FetchFunctionList(std::string* error) {
   base::Ui().ShowWaitMsg("正在获取企业功能列表信息...");

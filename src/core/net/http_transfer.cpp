@@ -12,7 +12,6 @@
 
 #include "core/base/codepage.h"
 #include "core/base/text_utils.h"
-#include "core/bureau/settings.h"
 #include "core/net/url_text.h"
 
 namespace mbtq::net {
@@ -108,7 +107,7 @@ bool Perform(const HttpCall& call, HttpAnswer* answer) {
   char error_buffer[CURL_ERROR_SIZE] = {};
   const bool secure = IsSecureUrl(call.url);
   std::string ca_pem;
-  if (std::filesystem::path ca = bureau::BureauCaFile(); !ca.empty()) ca_pem = ReadFileBytes(ca);
+  if (!call.ca_file.empty()) ca_pem = ReadFileBytes(call.ca_file);
 
   curl_easy_setopt(c, CURLOPT_URL, call.url.c_str());
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error_buffer);

@@ -1,6 +1,6 @@
 // One HTTP(S) exchange through libcurl with the project's transport rules: peers verified
-// (system CAs plus BureauCaFile), TLS 1.2 at least, HTTP and HTTPS only. HTTPS exchanges follow
-// redirects with their own fresh cookie store; plain HTTP ones stop at the first answer.
+// (system CAs plus the caller's CA file), TLS 1.2 at least, HTTP and HTTPS only. HTTPS exchanges
+// follow redirects with their own fresh cookie store; plain HTTP ones stop at the first answer.
 #pragma once
 
 #include <filesystem>
@@ -16,6 +16,7 @@ struct HttpCall {
   std::string content_type;           // sent only when not empty
   std::vector<std::string> headers;   // further "Name: value" lines
   std::filesystem::path upload_file;  // when set: a multipart body with this file as "file"
+  std::filesystem::path ca_file;      // trusted besides the system's CAs; empty: none
   long connect_timeout_ms = 0;        // 0: the library's default
   long read_timeout_ms = 0;           // 0: none
 };

@@ -10,14 +10,11 @@
 #include "core/net/session_cookie.h"
 #include "core/net/url_text.h"
 #include "core/net/worker.h"
-#include "core/start/app_state.h"
 
 namespace mbtq::net {
 namespace {
 
 constexpr char kCrLf[] = "\r\n";
-
-bool DebugRun() { return start::Flags().DebugRun; }
 
 bool IsUtf8Name(std::string_view encoding) {
   return base::EqualsNoCase(encoding, "UTF-8") || base::EqualsNoCase(encoding, "UTF8");
@@ -39,28 +36,30 @@ void Fail(ThMsg& m, const std::string& url, const std::string& text) {
 
 void TakeAnswer(ThMsg& m, const HttpAnswer& answer) {
   std::string text = DecodeAnswer(answer, IsUtf8Name(m.Encoding));
-  if (DebugRun()) base::LogDebug("res:" + text);
+  if (m.transport.debug_log) base::LogDebug("res:" + text);
   if (m.out_info.empty()) m.out_info = base::Trim(text);
 }
 
 bool Success(const HttpAnswer& answer) { return answer.status >= 200 && answer.status < 300; }
 
 int Exchange(ThMsg& m) {
+  const bool debug = m.transport.debug_log;
   const std::string body = BodyBytes(m);
-  if (DebugRun()) base::LogDebug("req:" + m.In_nr);
+  if (debug) base::LogDebug("req:" + m.In_nr);
 
   HttpCall call;
   call.url = m.In_url;
   call.post = m.bz_post;
   call.body = body;
   call.content_type = m.ContentType;
+  call.ca_file = m.transport.ca_file;
   const int timeout = TimeoutMsOf(m.sTimeOut);
   call.connect_timeout_ms = timeout;
   call.read_timeout_ms = timeout;
   if (m.bz_setCookie && CookieValid(m.In_url, 30)) {
     call.headers.push_back("Cookie: " + SessionCookie().sCookie);
   }
-  if (DebugRun()) base::LogDebug("url:" + MaskUrl(m.In_url));
+  if (debug) base::LogDebug("url:" + MaskUrl(m.In_url));
 
   HttpAnswer answer;
   bool transferred = Perform(call, &answer);
@@ -80,7 +79,7 @@ int Exchange(ThMsg& m) {
   HttpCall again = call;
   again.url = answer.location;
   if (!cookies.empty()) again.headers.push_back("cookie:" + cookies);
-  if (DebugRun()) base::LogDebug("url:" + MaskUrl(again.url));
+  if (debug) base::LogDebug("url:" + MaskUrl(again.url));
   HttpAnswer second;
   transferred = Perform(again, &second);
   if (!transferred || !Success(second)) {

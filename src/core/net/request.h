@@ -3,6 +3,7 @@
 // runner every bureau call uses.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 namespace mbtq::net {
@@ -16,6 +17,12 @@ inline constexpr int kResRejected = -2;  // upload answer with a code other than
 // The default connect and read timeout.
 inline constexpr int kDefaultTimeoutMs = 30000;
 
+// What the caller's settings add to every exchange; net reads no settings of its own.
+struct Transport {
+  std::filesystem::path ca_file;  // a CA to trust besides the system's; empty: none
+  bool debug_log = false;         // log the URL, the body and the answer (debug runs)
+};
+
 struct ThMsg {
   std::string In_url;
   std::string In_nr;     // POST body; ignored for GET
@@ -27,6 +34,7 @@ struct ThMsg {
   bool bz_getCookie = false;
   bool bz_setCookie = false;
   std::string sTimeOut;  // milliseconds; empty or not a number means 30000
+  Transport transport;
 };
 
 // The timeout a record asks for.

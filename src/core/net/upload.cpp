@@ -39,6 +39,7 @@ int Exchange(Trc_file_upload& u) {
   call.post = true;
   call.upload_file = u.fName;
   call.read_timeout_ms = kDefaultTimeoutMs;
+  call.ca_file = u.transport.ca_file;
   if (u.bz_setCookie && CookieValid(u.url, 30)) {
     call.headers.push_back("Cookie: " + SessionCookie().sCookie);
   }

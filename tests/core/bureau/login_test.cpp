@@ -137,7 +137,7 @@ TEST_F(LoginTest, AReturningBranchLogsInWithItsOwnCodeAndSwitchesToItsPlace) {
   net::ThMsg m;
   m.In_url = ProfileUrl();
   m.bz_setCookie = true;
-  ASSERT_EQ(net::DoRequest(m, true), net::kResAnswer);
+  ASSERT_EQ(RunRequest(m, true), net::kResAnswer);
   EXPECT_EQ(Json::parse(m.out_info)["resultObj"]["nsrInfo"]["nsrxx"]["DJXH"],
             test::kYuanfanBranchDjxh);
 }

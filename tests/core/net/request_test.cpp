@@ -7,10 +7,8 @@
 #include "bureau_sim_process.h"
 #include "core/base/codepage.h"
 #include "core/base/log.h"
-#include "core/bureau/settings.h"
 #include "core/net/session_cookie.h"
 #include "core/net/url_text.h"
-#include "core/start/app_state.h"
 #include "fake_ui.h"
 #include "temp_dir.h"
 
@@ -23,7 +21,7 @@ using test::BureauSim;
 constexpr char kPage[] = "/zjgfdzswj/some/page.html";
 constexpr char kProfile[] = "/zjgfdzswj/UserController/getUser.do";
 
-// A program folder whose settings point at a fresh stand-in.
+// A log folder and a fresh stand-in whose CA the records trust.
 class RequestTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -34,41 +32,43 @@ class RequestTest : public testing::Test {
   }
   void TearDown() override {
     ClearSessionCookie();
-    bureau::ResetSettings();
     base::StopProcessLogger();
   }
   void Start(bool plain_http, bool trust_ca = true) {
     sim_ = std::make_unique<BureauSim>(plain_http);
     ASSERT_TRUE(sim_->ok());
-    std::string ca = trust_ca ? sim_->ca().string() : "";
-    test::WriteFile(dir_ / "tvpz.pz",
-                    "[config]\r\nBureauBaseUrl=" + sim_->url() + "\r\nBureauCaFile=" + ca + "\r\n");
-    bureau::SetAppDir(dir_.path());
-    bureau::ReadConfig();
+    trust_ca_ = trust_ca;
   }
   std::string Url(const std::string& path) const { return sim_->url() + path; }
+  // A GET of a path of the stand-in.
+  ThMsg Record(const std::string& path) const { return RecordOf(Url(path)); }
+  ThMsg RecordOf(const std::string& url) const {
+    ThMsg m;
+    m.In_url = url;
+    if (trust_ca_) m.transport.ca_file = sim_->ca();
+    return m;
+  }
   std::string Log() const {
     return base::FromAnsi(test::ReadFile(base::ProcessLogger()->CurrentFile()));
   }
   // A logged-in session through the login and ticket steps (the stand-in takes any password).
   void LogIn() {
     sim_->Control("/__sim/config", Json{{"anyPassword", true}});
-    ThMsg login;
-    login.In_url =
-        Url("/zjgfdzswj/LoginController/loginClientPwd.do?userName=91330106MA27XK3L5D"
-            "&password=x&service=" +
-            UrlEncodeText(Url("/zjgfdzswj/nsrxx/queryDsxx.do")));
+    ThMsg login = Record(
+        "/zjgfdzswj/LoginController/loginClientPwd.do?userName=91330106MA27XK3L5D"
+        "&password=x&service=" +
+        UrlEncodeText(Url("/zjgfdzswj/nsrxx/queryDsxx.do")));
     login.bz_getCookie = true;
     ASSERT_EQ(ExecRequest(login), kResAnswer);
     Json answer = Json::parse(login.out_info);
-    ThMsg ticket;
-    ticket.In_url = answer["resultObj"].get<std::string>();
+    ThMsg ticket = RecordOf(answer["resultObj"].get<std::string>());
     ticket.bz_getCookie = true;
     ASSERT_EQ(ExecRequest(ticket), kResAnswer) << ticket.out_info;
   }
 
   test::TempDir dir_;
   std::unique_ptr<BureauSim> sim_;
+  bool trust_ca_ = true;
 };
 
 TEST(TimeoutTest, EmptyOrNonNumericTimeoutsMeanThirtySeconds) {
@@ -83,16 +83,14 @@ TEST(TimeoutTest, EmptyOrNonNumericTimeoutsMeanThirtySeconds) {
 
 TEST_F(RequestTest, HttpsIsVerifiedAgainstTheConfiguredCa) {
   Start(false);
-  ThMsg m;
-  m.In_url = Url(kProfile);
+  ThMsg m = Record(kProfile);
   EXPECT_EQ(ExecRequest(m), kResAnswer) << m.out_info;
   EXPECT_EQ(Json::parse(m.out_info)["resultCode"], "900001");
 }
 
 TEST_F(RequestTest, HttpsWithAnUntrustedCertificateFails) {
   Start(false, false);
-  ThMsg m;
-  m.In_url = Url(kProfile);
+  ThMsg m = Record(kProfile);
   EXPECT_EQ(ExecRequest(m), kResError);
   EXPECT_NE(m.out_info.find("certificate"), std::string::npos) << m.out_info;
   EXPECT_TRUE(sim_->Journal().empty());
@@ -101,8 +99,7 @@ TEST_F(RequestTest, HttpsWithAnUntrustedCertificateFails) {
 TEST_F(RequestTest, PlainHttp302IsFollowedOnceWithTheCapturedCookie) {
   Start(true);
   sim_->Fault(Json{{"path", kPage}, {"kind", "redirect"}, {"setCookie", "SIMID=r1; Path=/"}});
-  ThMsg m;
-  m.In_url = Url(kPage);
+  ThMsg m = Record(kPage);
   EXPECT_EQ(ExecRequest(m), kResAnswer) << m.out_info;
   EXPECT_NE(m.out_info.find("bureau-sim page"), std::string::npos);
   std::vector<Json> hits = sim_->Requests(kPage);
@@ -117,8 +114,7 @@ TEST_F(RequestTest, PlainHttp302IsFollowedOnceWithTheCapturedCookie) {
 TEST_F(RequestTest, ASecond302EndsAsMinusOne) {
   Start(true);
   sim_->Fault(Json{{"path", kPage}, {"kind", "redirect"}, {"times", 2}});
-  ThMsg m;
-  m.In_url = Url(kPage);
+  ThMsg m = Record(kPage);
   EXPECT_EQ(ExecRequest(m), kResError);
   EXPECT_EQ(m.out_info, "HTTP/1.1 302 Found");
   EXPECT_EQ(sim_->Requests(kPage).size(), 2u);
@@ -127,8 +123,7 @@ TEST_F(RequestTest, ASecond302EndsAsMinusOne) {
 TEST_F(RequestTest, ARelativeLocationIsNotResolved) {
   Start(true);
   sim_->Fault(Json{{"path", kPage}, {"kind", "redirect"}, {"relative", true}});
-  ThMsg m;
-  m.In_url = Url(kPage);
+  ThMsg m = Record(kPage);
   EXPECT_EQ(ExecRequest(m), kResError);
   EXPECT_FALSE(m.out_info.empty());
   EXPECT_EQ(sim_->Requests(kPage).size(), 1u);
@@ -137,8 +132,7 @@ TEST_F(RequestTest, ARelativeLocationIsNotResolved) {
 TEST_F(RequestTest, HttpsFollowsRedirectsItself) {
   Start(false);
   sim_->Fault(Json{{"path", kPage}, {"kind", "redirect"}, {"times", 2}});
-  ThMsg m;
-  m.In_url = Url(kPage);
+  ThMsg m = Record(kPage);
   EXPECT_EQ(ExecRequest(m), kResAnswer) << m.out_info;
   EXPECT_EQ(sim_->Requests(kPage).size(), 3u);
 }
@@ -152,8 +146,7 @@ TEST_F(RequestTest, NonNumericTimeoutWaitsLongerThanAShortOne) {
   };
   for (const Case& c : {Case{"abc", kResAnswer}, Case{"500", kResError}}) {
     sim_->Fault(Json{{"path", kPage}, {"kind", "delay"}, {"ms", 3000}});
-    ThMsg m;
-    m.In_url = Url(kPage);
+    ThMsg m = Record(kPage);
     m.sTimeOut = c.time_out;
     EXPECT_EQ(ExecRequest(m), c.result) << c.time_out << ": " << m.out_info;
   }
@@ -175,8 +168,7 @@ TEST_F(RequestTest, StatusErrorsAndClosedConnectionsEndAsMinusOneAndAreLogged) {
     Json fault = c.fault;
     fault["path"] = kPage;
     sim_->Fault(fault);
-    ThMsg m;
-    m.In_url = Url(kPage);
+    ThMsg m = Record(kPage);
     EXPECT_EQ(ExecRequest(m), kResError);
     if (!c.text.empty()) {
       EXPECT_EQ(m.out_info, c.text);
@@ -189,8 +181,7 @@ TEST_F(RequestTest, StatusErrorsAndClosedConnectionsEndAsMinusOneAndAreLogged) {
 
 TEST_F(RequestTest, AnUnreachableBureauFailsWithTheTransportText) {
   Start(true);
-  ThMsg m;
-  m.In_url = "http://127.0.0.1:1/x";
+  ThMsg m = RecordOf("http://127.0.0.1:1/x");
   EXPECT_EQ(ExecRequest(m), kResError);
   EXPECT_FALSE(m.out_info.empty());
 }
@@ -208,8 +199,7 @@ TEST_F(RequestTest, TheSessionCookieGoesOnlyToItsOwnBaseWhenAskedFor) {
   for (const Case& c : cases) {
     SetSessionCookie({c.base, std::chrono::system_clock::now(), "JSESSIONID=abc;"});
     sim_->Control("/__sim/reset", Json::object());
-    ThMsg m;
-    m.In_url = Url(kPage);
+    ThMsg m = Record(kPage);
     m.bz_setCookie = c.set_cookie;
     ASSERT_EQ(ExecRequest(m), kResAnswer);
     std::vector<std::string> lines = BureauSim::CookieLines(sim_->Requests(kPage).at(0));
@@ -229,8 +219,7 @@ TEST_F(RequestTest, CapturedCookiesFollowTheStoreOnHttpsAndTheRawLinesOnHttp) {
     sim_->Fault(Json{{"path", kPage},
                      {"kind", "cookies"},
                      {"setCookies", Json::array({"A=1; Path=/", "B=2; HttpOnly"})}});
-    ThMsg m;
-    m.In_url = Url(kPage);
+    ThMsg m = Record(kPage);
     m.bz_getCookie = false;
     ASSERT_EQ(ExecRequest(m), kResAnswer);
     EXPECT_TRUE(SessionCookie().sCookie.empty());
@@ -260,8 +249,7 @@ TEST_F(RequestTest, BodiesGoOutInTheirEncodingAndEmptyBodiesAsEmptyEntities) {
   };
   for (const Case& c : cases) {
     sim_->Control("/__sim/reset", Json::object());
-    ThMsg m;
-    m.In_url = Url("/dzswjsbwebxyw/ggjk/jkfw/getgnlb.do");
+    ThMsg m = Record("/dzswjsbwebxyw/ggjk/jkfw/getgnlb.do");
     m.bz_post = true;
     m.In_nr = c.body;
     m.Encoding = c.encoding;
@@ -287,8 +275,7 @@ TEST_F(RequestTest, ChineseTextSurvivesWithAndWithoutACharset) {
   LogIn();
   for (const char* kind : {"patch", "nocharset"}) {
     sim_->Fault(Json{{"path", kProfile}, {"kind", kind}});
-    ThMsg m;
-    m.In_url = Url(kProfile);
+    ThMsg m = Record(kProfile);
     m.bz_setCookie = true;
     ASSERT_EQ(ExecRequest(m), kResAnswer);
     Json answer = Json::parse(m.out_info);
@@ -300,8 +287,7 @@ TEST_F(RequestTest, InThreadRequestsPumpEventsUntilTheWorkerEnds) {
   Start(true);
   test::FakeUi ui;
   sim_->Fault(Json{{"path", kPage}, {"kind", "delay"}, {"ms", 400}});
-  ThMsg m;
-  m.In_url = Url(kPage);
+  ThMsg m = Record(kPage);
   EXPECT_EQ(DoRequest(m, true), kResAnswer);
   EXPECT_NE(m.out_info.find("bureau-sim page"), std::string::npos);
   EXPECT_GT(ui.pump_count(), 0);
@@ -312,12 +298,10 @@ TEST_F(RequestTest, ThePasswordOfALoginUrlNeverReachesTheLog) {
   sim_->Fault(Json{{"path", "/zjgfdzswj/LoginController/loginClientPwd.do"},
                    {"kind", "status"},
                    {"status", 500}});
-  ThMsg m;
-  m.In_url =
-      Url("/zjgfdzswj/LoginController/loginClientPwd.do?userName=u&password=S3cr3tX&service=s");
-  start::Flags().DebugRun = true;  // also the "url:" debug line
+  ThMsg m =
+      Record("/zjgfdzswj/LoginController/loginClientPwd.do?userName=u&password=S3cr3tX&service=s");
+  m.transport.debug_log = true;  // also the "url:" debug line
   EXPECT_EQ(ExecRequest(m), kResError);
-  start::Flags().DebugRun = false;
   std::string log = Log();
   EXPECT_NE(log.find("url:"), std::string::npos);
   EXPECT_NE(log.find("password=***"), std::string::npos);

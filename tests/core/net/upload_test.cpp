@@ -7,7 +7,6 @@
 #include "bureau_sim_process.h"
 #include "core/base/codepage.h"
 #include "core/base/log.h"
-#include "core/bureau/settings.h"
 #include "core/net/session_cookie.h"
 #include "core/net/url_text.h"
 #include "temp_dir.h"
@@ -29,15 +28,10 @@ class UploadTest : public testing::Test {
     ClearSessionCookie();
     sim_ = std::make_unique<BureauSim>();
     ASSERT_TRUE(sim_->ok());
-    test::WriteFile(dir_ / "tvpz.pz", "[config]\r\nBureauBaseUrl=" + sim_->url() +
-                                          "\r\nBureauCaFile=" + sim_->ca().string() + "\r\n");
-    bureau::SetAppDir(dir_.path());
-    bureau::ReadConfig();
     test::WriteFile(file_, std::string("PK\x03\x04 workbook bytes", 20));
   }
   void TearDown() override {
     ClearSessionCookie();
-    bureau::ResetSettings();
     base::StopProcessLogger();
   }
   Trc_file_upload Record() const {
@@ -46,6 +40,7 @@ class UploadTest : public testing::Test {
     u.fName = file_;
     u.bz_setCookie = true;
     u.bz_getCookie = true;
+    u.transport.ca_file = sim_->ca();
     return u;
   }
   void LogIn() {
@@ -56,9 +51,11 @@ class UploadTest : public testing::Test {
                    "&password=x&service=" +
                    UrlEncodeText(sim_->url() + "/zjgfdzswj/nsrxx/queryDsxx.do");
     login.bz_getCookie = true;
+    login.transport.ca_file = sim_->ca();
     ASSERT_EQ(ExecRequest(login), kResAnswer);
     ThMsg ticket;
     ticket.In_url = Json::parse(login.out_info)["resultObj"].get<std::string>();
+    ticket.transport.ca_file = sim_->ca();
     ASSERT_EQ(ExecRequest(ticket), kResAnswer);
   }
 
@@ -99,8 +96,8 @@ TEST_F(UploadTest, AnswersAreJudgedByTheirCode) {
       {"", false, kResError, "服务器返回信息错误！"},
       {"[]", false, kResError, "服务器返回信息错误！"},
       // Far too deep to read: refused before anything walks it.
-      {R"({"code":)" + std::string(100000, '[') + std::string(100000, ']') + "}", false,
-       kResError, "服务器返回信息错误！"},
+      {R"({"code":)" + std::string(100000, '[') + std::string(100000, ']') + "}", false, kResError,
+       "服务器返回信息错误！"},
   };
   for (const Case& c : cases) {
     sim_->Fault(Json{{"path", kUpload}, {"kind", "body"}, {"body", c.body}});
