@@ -101,6 +101,7 @@ bool Perform(const HttpCall& call, HttpAnswer* answer) {
   std::unique_ptr<CURL, EasyFree> curl(curl_easy_init());
   if (!curl) {
     answer->error = "cannot create the HTTP client";
+    answer->failure = Failure::kLocal;
     return false;
   }
   CURL* c = curl.get();
@@ -156,6 +157,7 @@ bool Perform(const HttpCall& call, HttpAnswer* answer) {
     curl_mime_name(part, "file");
     if (curl_mime_filedata(part, call.upload_file.c_str()) != CURLE_OK) {
       answer->error = "cannot read " + call.upload_file.string();
+      answer->failure = Failure::kLocal;
       return false;
     }
     curl_mime_type(part, "application");
@@ -186,6 +188,7 @@ bool Perform(const HttpCall& call, HttpAnswer* answer) {
   if (rc != CURLE_OK) {
     answer->error = error_buffer[0] ? std::string(error_buffer) : curl_easy_strerror(rc);
     while (!answer->error.empty() && answer->error.back() == '\n') answer->error.pop_back();
+    answer->failure = FailureOfCurlCode(rc);
     return false;
   }
   return true;
@@ -222,6 +225,11 @@ std::string CookieTextOf(const HttpAnswer& answer) {
 std::string StatusErrorText(const HttpAnswer& answer) {
   if (!answer.status_line.empty()) return answer.status_line;
   return "HTTP status " + std::to_string(answer.status);
+}
+
+std::string FailureText(const HttpAnswer& answer, bool transferred) {
+  if (transferred) return ClerkText(Failure::kServer, StatusErrorText(answer));
+  return ClerkText(answer.failure, answer.error);
 }
 
 }  // namespace mbtq::net

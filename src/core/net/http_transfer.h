@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/net/failure_text.h"
+
 namespace mbtq::net {
 
 struct HttpCall {
@@ -24,6 +26,7 @@ struct HttpCall {
 struct HttpAnswer {
   bool answered = false;  // a status line arrived
   std::string error;      // transport error text when not answered or cut off
+  Failure failure = Failure::kNone;
   long status = 0;
   std::string status_line;                // of the last answer, e.g. "HTTP/1.1 302 Found"
   std::vector<std::string> header_lines;  // raw lines of the last answer, without CR LF
@@ -33,7 +36,8 @@ struct HttpAnswer {
   std::vector<std::string> store_cookies;  // HTTPS: "name=value" in the store's order
 };
 
-// False when the transfer failed (answer->error says why); an answer may still have arrived.
+// False when the transfer failed (answer->error and answer->failure say why); an answer may
+// still have arrived.
 bool Perform(const HttpCall& call, HttpAnswer* answer);
 
 // The answer as UTF-8: as UTF-8 when `utf8` (the record's Encoding) or the declared charset
@@ -48,5 +52,9 @@ std::string CookieTextOf(const HttpAnswer& answer);
 
 // Text of a status error, as "HTTP/1.1 500 Internal Server Error".
 std::string StatusErrorText(const HttpAnswer& answer);
+
+// What the clerk reads about a failed exchange: the status error of an answer that came but
+// did not succeed, else the transport error; either after its lead line.
+std::string FailureText(const HttpAnswer& answer, bool transferred);
 
 }  // namespace mbtq::net

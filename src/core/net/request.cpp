@@ -69,7 +69,7 @@ int Exchange(ThMsg& m) {
     return kResAnswer;
   }
   if (!transferred || answer.status != 302 || IsSecureUrl(m.In_url)) {
-    Fail(m, m.In_url, transferred ? StatusErrorText(answer) : answer.error);
+    Fail(m, m.In_url, FailureText(answer, transferred));
     return kResError;
   }
 
@@ -83,7 +83,7 @@ int Exchange(ThMsg& m) {
   HttpAnswer second;
   transferred = Perform(again, &second);
   if (!transferred || !Success(second)) {
-    Fail(m, again.url, transferred ? StatusErrorText(second) : second.error);
+    Fail(m, again.url, FailureText(second, transferred));
     return kResError;
   }
   TakeAnswer(m, second);

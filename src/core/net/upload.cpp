@@ -57,12 +57,12 @@ int Exchange(Trc_file_upload& u) {
     HttpAnswer second;
     transferred = Perform(again, &second);
     if (!transferred || !Success(second)) {
-      return Fail(u, again.url, transferred ? StatusErrorText(second) : second.error);
+      return Fail(u, again.url, FailureText(second, transferred));
     }
     base::LogDebug("res:" + DecodeAnswer(second, false));
     u.out_info = base::Trim(KeptText(second));
   } else {
-    return Fail(u, u.url, transferred ? StatusErrorText(answer) : answer.error);
+    return Fail(u, u.url, FailureText(answer, transferred));
   }
 
   base::Json parsed = base::ParseOutsideJson(u.out_info);

@@ -158,7 +158,7 @@ TEST_F(LoginTest, LoginFailuresEndWithTheirTexts) {
             {"resultMsg", "账户已锁定，请联系主管税务机关！"}},
        nullptr, "账户已锁定，请联系主管税务机关！", 0},
       {"500", Json{{"kind", "status"}, {"status", 500}}, nullptr,
-       "HTTP/1.1 500 Internal Server Error", 0},
+       "电子税务局服务异常\r\nHTTP/1.1 500 Internal Server Error", 0},
       {"no resultObj",
        Json{{"kind", "patch"}, {"ops", Json::array({Json{{"remove", "resultObj"}}})}}, nullptr, "",
        0},
@@ -234,7 +234,7 @@ TEST_F(LoginTest, ThePlaceQueryUsesTheSessionWithoutLoggingIn) {
 
   sim_->Fault(Json{{"path", kPlacesPath}, {"kind", "status"}, {"status", 500}});
   EXPECT_FALSE(QueryTaxSourcePlaces(&error));
-  EXPECT_EQ(error, "查询税源地信息出错！HTTP/1.1 500 Internal Server Error");
+  EXPECT_EQ(error, "查询税源地信息出错！电子税务局服务异常\r\nHTTP/1.1 500 Internal Server Error");
   EXPECT_TRUE(start::Shared()->jsTaxPlaces.empty());
 }
 

@@ -96,16 +96,17 @@ TEST_F(ServicesTest, FailuresGiveEachServicesTextsAndEmptyTheCache) {
   const Case cases[] = {
       {kFunctions, html, FetchFunctionList, "服务器返回报表信息有误1！"},
       {kFunctions, refused, FetchFunctionList, "未查询到该纳税人的功能权限！"},
-      {kFunctions, down, FetchFunctionList, "HTTP/1.1 503 Service Unavailable"},
+      {kFunctions, down, FetchFunctionList,
+       "电子税务局服务异常\r\nHTTP/1.1 503 Service Unavailable"},
       {kTaxTypes, html, FetchTaxTypes, "服务器返回信息有误1！"},
       {kTaxTypes, refused, FetchTaxTypes, "未查询到该纳税人的功能权限！"},
       {kEnv, html, FetchEnvTaxSources, "服务器返回环保税源信息有误1！"},
       {kEnv, down, FetchEnvTaxSources,
-       "获取企业环保税源信息出错！HTTP/1.1 503 Service Unavailable"},
+       "获取企业环保税源信息出错！电子税务局服务异常\r\nHTTP/1.1 503 Service Unavailable"},
       {kEnv, refused, FetchEnvTaxSources, "未查询到该纳税人的功能权限！"},
       {kEntrusted, html, FetchEntrustedItems, "服务器返回可代征信息有误1！"},
       {kEntrusted, down, FetchEntrustedItems,
-       "获取企业可代征信息出错！HTTP/1.1 503 Service Unavailable"},
+       "获取企业可代征信息出错！电子税务局服务异常\r\nHTTP/1.1 503 Service Unavailable"},
   };
   for (const Case& c : cases) {
     S().jsFunctions = Json::array({Json{{"sbxmdm", "stale"}}});
@@ -161,6 +162,16 @@ TEST_F(ServicesTest, AnswersThatAreNoAnswerObjectAreRefusedWithTheirOwnText) {
                    {"resultObj", Json::parse(std::string(30, '[') + std::string(30, ']'))}});
   std::string error;
   EXPECT_TRUE(FetchEnvTaxSources(&error)) << error;
+}
+
+TEST_F(ServicesTest, AnUnreachableBureauIsNamedBeforeTheTransportText) {
+  // Stop the stand-in: nothing listens on its port any more.
+  sim_.reset();
+  MakeCurrent(kQinghe);
+  std::string error;
+  EXPECT_FALSE(FetchEnvTaxSources(&error));
+  EXPECT_TRUE(error.starts_with("获取企业环保税源信息出错！")) << error;
+  EXPECT_NE(error.find("无法连接电子税务局\r\n"), std::string::npos) << error;
 }
 
 TEST_F(ServicesTest, ALoginFailureIsTheServicesText) {
@@ -245,7 +256,7 @@ TEST_F(ServicesTest, CollectedDataArrivesAsSent) {
       {Json{{"kind", "result"}, {"resultCode", "400100"}, {"resultMsg", "第2行房产原值不能为空！"}},
        "第2行房产原值不能为空！"},
       {Json{{"kind", "status"}, {"status", 500}},
-       "上传房产税税源信息出错！\r\nHTTP/1.1 500 Internal Server Error"},
+       "上传房产税税源信息出错！\r\n电子税务局服务异常\r\nHTTP/1.1 500 Internal Server Error"},
   };
   for (const Case& c : cases) {
     Json fault = c.fault;

@@ -92,6 +92,7 @@ TEST_F(RequestTest, HttpsWithAnUntrustedCertificateFails) {
   Start(false, false);
   ThMsg m = Record(kProfile);
   EXPECT_EQ(ExecRequest(m), kResError);
+  EXPECT_TRUE(m.out_info.starts_with("无法连接电子税务局\r\n")) << m.out_info;
   EXPECT_NE(m.out_info.find("certificate"), std::string::npos) << m.out_info;
   EXPECT_TRUE(sim_->Journal().empty());
 }
@@ -116,7 +117,7 @@ TEST_F(RequestTest, ASecond302EndsAsMinusOne) {
   sim_->Fault(Json{{"path", kPage}, {"kind", "redirect"}, {"times", 2}});
   ThMsg m = Record(kPage);
   EXPECT_EQ(ExecRequest(m), kResError);
-  EXPECT_EQ(m.out_info, "HTTP/1.1 302 Found");
+  EXPECT_EQ(m.out_info, "电子税务局服务异常\r\nHTTP/1.1 302 Found");
   EXPECT_EQ(sim_->Requests(kPage).size(), 2u);
 }
 
@@ -149,6 +150,9 @@ TEST_F(RequestTest, NonNumericTimeoutWaitsLongerThanAShortOne) {
     ThMsg m = Record(kPage);
     m.sTimeOut = c.time_out;
     EXPECT_EQ(ExecRequest(m), c.result) << c.time_out << ": " << m.out_info;
+    if (c.result == kResError) {
+      EXPECT_TRUE(m.out_info.starts_with("连接超时\r\n")) << m.out_info;
+    }
   }
 }
 
@@ -159,9 +163,11 @@ TEST_F(RequestTest, StatusErrorsAndClosedConnectionsEndAsMinusOneAndAreLogged) {
     std::string text;
   };
   const Case cases[] = {
-      {Json{{"kind", "status"}, {"status", 500}}, "HTTP/1.1 500 Internal Server Error"},
-      {Json{{"kind", "status"}, {"status", 404}}, "HTTP/1.1 404 Not Found"},
-      {Json{{"kind", "status"}, {"status", 503}}, "HTTP/1.1 503 Service Unavailable"},
+      {Json{{"kind", "status"}, {"status", 500}},
+       "电子税务局服务异常\r\nHTTP/1.1 500 Internal Server Error"},
+      {Json{{"kind", "status"}, {"status", 404}}, "电子税务局服务异常\r\nHTTP/1.1 404 Not Found"},
+      {Json{{"kind", "status"}, {"status", 503}},
+       "电子税务局服务异常\r\nHTTP/1.1 503 Service Unavailable"},
       {Json{{"kind", "close"}}, ""},
   };
   for (const Case& c : cases) {
@@ -173,17 +179,20 @@ TEST_F(RequestTest, StatusErrorsAndClosedConnectionsEndAsMinusOneAndAreLogged) {
     if (!c.text.empty()) {
       EXPECT_EQ(m.out_info, c.text);
     } else {
-      EXPECT_FALSE(m.out_info.empty());
+      // A cut-off answer: the lead line, then the transport's own text.
+      EXPECT_TRUE(m.out_info.starts_with("电子税务局服务异常\r\n")) << m.out_info;
+      EXPECT_GT(m.out_info.size(), std::string("电子税务局服务异常\r\n").size());
     }
     EXPECT_NE(Log().find(m.out_info), std::string::npos);
   }
 }
 
-TEST_F(RequestTest, AnUnreachableBureauFailsWithTheTransportText) {
+TEST_F(RequestTest, AnUnreachableBureauFailsWithTheLeadLineAndTheTransportText) {
   Start(true);
   ThMsg m = RecordOf("http://127.0.0.1:1/x");
   EXPECT_EQ(ExecRequest(m), kResError);
-  EXPECT_FALSE(m.out_info.empty());
+  EXPECT_TRUE(m.out_info.starts_with("无法连接电子税务局\r\n")) << m.out_info;
+  EXPECT_NE(m.out_info.find("onnect"), std::string::npos) << m.out_info;
 }
 
 TEST_F(RequestTest, TheSessionCookieGoesOnlyToItsOwnBaseWhenAskedFor) {

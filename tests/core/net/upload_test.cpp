@@ -116,7 +116,8 @@ TEST_F(UploadTest, TransportFailuresEndAsMinusOneWithTheServiceText) {
   sim_->Fault(Json{{"path", kUpload}, {"kind", "status"}, {"status", 500}});
   Trc_file_upload u = Record();
   EXPECT_EQ(UploadFile(u, true), kResError);
-  EXPECT_EQ(u.out_info, "请求服务出错！\r\nHTTP/1.1 500 Internal Server Error");
+  EXPECT_EQ(u.out_info,
+            "请求服务出错！\r\n电子税务局服务异常\r\nHTTP/1.1 500 Internal Server Error");
 
   Trc_file_upload missing = Record();
   missing.fName = dir_ / "no such file.xlsx";
