@@ -12,6 +12,7 @@
 
 #include "core/base/codepage.h"
 #include "core/base/text_utils.h"
+#include "core/net/body_encoding.h"
 #include "core/net/url_text.h"
 
 namespace mbtq::net {
@@ -91,6 +92,17 @@ std::vector<std::string> StoreCookies(CURL* curl) {
   }
   curl_slist_free_all(list);
   return cookies;
+}
+
+std::string CharsetOf(const std::string& content_type) {
+  std::string type = base::ToLowerAscii(content_type);
+  size_t at = type.find("charset=");
+  if (at == std::string::npos) return {};
+  std::string charset = base::Trim(type.substr(at + 8));
+  if (size_t end = charset.find_first_of("; "); end != std::string::npos) charset.resize(end);
+  if (charset.size() >= 2 && charset.front() == '"')
+    charset = charset.substr(1, charset.size() - 2);
+  return charset;
 }
 
 }  // namespace
@@ -194,17 +206,15 @@ bool Perform(const HttpCall& call, HttpAnswer* answer) {
   return true;
 }
 
-std::string DecodeAnswer(const HttpAnswer& answer, bool utf8) {
-  if (utf8) return answer.body;
-  std::string type = base::ToLowerAscii(answer.content_type);
-  size_t at = type.find("charset=");
-  if (at == std::string::npos) {
+std::string DecodeAnswer(const HttpAnswer& answer, std::string_view encoding) {
+  std::string text;
+  if (!encoding.empty() && DecodeText(answer.body, encoding, &text)) return text;
+  const std::string charset = CharsetOf(answer.content_type);
+  if (charset.empty()) {
     return base::IsValidUtf8(answer.body) ? answer.body : base::FromAnsi(answer.body);
   }
-  std::string charset = base::Trim(type.substr(at + 8));
-  if (size_t end = charset.find_first_of("; "); end != std::string::npos) charset.resize(end);
-  if (!charset.empty() && charset.front() == '"') charset = charset.substr(1, charset.size() - 2);
-  if (charset == "utf-8" || charset == "utf8") return answer.body;
+  if (IsUtf8Name(charset)) return answer.body;
+  if (DecodeText(answer.body, charset, &text)) return text;
   return base::FromAnsi(answer.body);
 }
 

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/net/failure_text.h"
@@ -40,10 +41,10 @@ struct HttpAnswer {
 // still have arrived.
 bool Perform(const HttpCall& call, HttpAnswer* answer);
 
-// The answer as UTF-8: as UTF-8 when `utf8` (the record's Encoding) or the declared charset
-// is UTF-8; in the ANSI code page when another charset is declared; without a charset, as
-// UTF-8 when the bytes are valid UTF-8 (JSON's own default), else in the ANSI code page.
-std::string DecodeAnswer(const HttpAnswer& answer, bool utf8);
+// The answer as UTF-8: decoded with `encoding` (the record's Encoding) when iconv knows it;
+// otherwise by the declared charset; without one, as UTF-8 when the bytes are valid UTF-8
+// (JSON's own default), else in the ANSI code page.
+std::string DecodeAnswer(const HttpAnswer& answer, std::string_view encoding);
 
 // The cookie text a capture takes from an answer: the store's cookies as "name=value;" each,
 // or, without any, the text after the first ":" of every header line containing "cookie:"

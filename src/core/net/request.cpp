@@ -6,6 +6,7 @@
 #include "core/base/codepage.h"
 #include "core/base/log.h"
 #include "core/base/text_utils.h"
+#include "core/net/body_encoding.h"
 #include "core/net/http_transfer.h"
 #include "core/net/session_cookie.h"
 #include "core/net/url_text.h"
@@ -16,16 +17,14 @@ namespace {
 
 constexpr char kCrLf[] = "\r\n";
 
-bool IsUtf8Name(std::string_view encoding) {
-  return base::EqualsNoCase(encoding, "UTF-8") || base::EqualsNoCase(encoding, "UTF8");
-}
-
 // The body's bytes: in the record's encoding, or in the ANSI code page.
 std::string BodyBytes(const ThMsg& m) {
   if (!m.bz_post || base::Trim(m.In_nr).empty()) return {};
   if (m.Encoding.empty()) return base::ToAnsi(m.In_nr);
-  if (IsUtf8Name(m.Encoding)) return m.In_nr;
-  base::ReportError("请求内容编码出错:" + m.Encoding + kCrLf + "unsupported encoding");
+  std::string bytes;
+  std::string error;
+  if (EncodeText(m.In_nr, m.Encoding, &bytes, &error)) return bytes;
+  base::ReportError("请求内容编码出错:" + m.Encoding + kCrLf + error);
   return base::ToAnsi(m.In_nr);
 }
 
@@ -35,7 +34,7 @@ void Fail(ThMsg& m, const std::string& url, const std::string& text) {
 }
 
 void TakeAnswer(ThMsg& m, const HttpAnswer& answer) {
-  std::string text = DecodeAnswer(answer, IsUtf8Name(m.Encoding));
+  std::string text = DecodeAnswer(answer, m.Encoding);
   if (m.transport.debug_log) base::LogDebug("res:" + text);
   if (m.out_info.empty()) m.out_info = base::Trim(text);
 }

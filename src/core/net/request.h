@@ -29,7 +29,9 @@ struct ThMsg {
   std::string out_info;  // answer text, or the error text
   bool bz_post = false;
   std::string ContentType;  // not sent when empty
-  std::string Encoding;     // "UTF-8", or empty for the ANSI code page
+  // Of the body and the answer ("UTF-8", "GBK", ...); empty: the body in the ANSI code page,
+  // the answer by its charset.
+  std::string Encoding;
   int i_res = kResNone;
   bool bz_getCookie = false;
   bool bz_setCookie = false;

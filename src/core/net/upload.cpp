@@ -22,7 +22,7 @@ bool Success(const HttpAnswer& answer) { return answer.status >= 200 && answer.s
 // The answer as the client keeps it: through the ANSI code page and back, raw when that
 // leaves nothing.
 std::string KeptText(const HttpAnswer& answer) {
-  std::string text = DecodeAnswer(answer, false);
+  std::string text = DecodeAnswer(answer, {});
   std::string kept = base::FromAnsi(base::ToAnsi(text));
   return kept.empty() ? text : kept;
 }
@@ -59,7 +59,7 @@ int Exchange(Trc_file_upload& u) {
     if (!transferred || !Success(second)) {
       return Fail(u, again.url, FailureText(second, transferred));
     }
-    base::LogDebug("res:" + DecodeAnswer(second, false));
+    base::LogDebug("res:" + DecodeAnswer(second, {}));
     u.out_info = base::Trim(KeptText(second));
   } else {
     return Fail(u, u.url, FailureText(answer, transferred));

@@ -242,6 +242,67 @@ TEST_F(RequestTest, CapturedCookiesFollowTheStoreOnHttpsAndTheRawLinesOnHttp) {
   }
 }
 
+TEST_F(RequestTest, OtherEncodingsAreHonouredForTheBody) {
+  Start(false);
+  constexpr char kPost[] = "/dzswjsbwebxyw/ggjk/jkfw/getgnlb.do";
+  struct Case {
+    std::string body;
+    std::string encoding;
+    std::string hex;  // the bytes that went out
+    bool reported;    // "请求内容编码出错" and the ANSI bytes instead
+  };
+  const Case cases[] = {
+      {"中文", "GBK", "D6D0CEC4", false},
+      {"中文", "gb2312", "D6D0CEC4", false},
+      {"中文\xF0\xA0\x80\x80", "GB18030", "D6D0CEC495328236", false},
+      {"開", "GB2312", "E95F", true},  // not in GB2312: the GBK bytes
+      {"中文", "NO-SUCH-CODE", "D6D0CEC4", true},
+  };
+  for (const Case& c : cases) {
+    sim_->Control("/__sim/reset", Json::object());
+    const size_t log_before = Log().size();
+    ThMsg m = Record(kPost);
+    m.bz_post = true;
+    m.In_nr = c.body;
+    m.Encoding = c.encoding;
+    ASSERT_EQ(ExecRequest(m), kResAnswer) << m.out_info;
+    Json entry = sim_->Requests(kPost).at(0);
+    EXPECT_EQ(entry.value("bodyHex", ""), c.hex) << c.encoding;
+    const bool reported =
+        Log().substr(log_before).find("请求内容编码出错:" + c.encoding) != std::string::npos;
+    EXPECT_EQ(reported, c.reported) << c.encoding;
+  }
+}
+
+TEST_F(RequestTest, AnswersAreDecodedWithTheRecordsEncodingBeforeTheirCharset) {
+  Start(false);
+  const std::string text = "{\"a\":\"中文\xF0\xA0\x80\x80\"}";
+  struct Case {
+    std::string charset;  // of the answer's bytes
+    std::string content_type;
+    std::string encoding;  // of the record
+  };
+  const Case cases[] = {
+      {"GB18030", "application/json;charset=UTF-8", "GB18030"},
+      {"GB18030", "application/json;charset=GB18030", ""},
+      {"GB18030", "application/json", "gb18030"},
+      {"GBK", "application/json;charset=UTF-8", "GBK"},
+      {"UTF-8", "application/json;charset=GBK", "UTF-8"},
+  };
+  for (const Case& c : cases) {
+    sim_->Fault(Json{{"path", kPage},
+                     {"kind", "body"},
+                     {"body", c.charset == "GBK" ? std::string("{\"a\":\"中文\"}") : text},
+                     {"charset", c.charset},
+                     {"contentType", c.content_type}});
+    ThMsg m = Record(kPage);
+    m.Encoding = c.encoding;
+    ASSERT_EQ(ExecRequest(m), kResAnswer) << m.out_info;
+    EXPECT_EQ(m.out_info, c.charset == "GBK" ? std::string("{\"a\":\"中文\"}") : text)
+        << c.charset << " " << c.content_type << " " << c.encoding;
+  }
+}
+
 TEST_F(RequestTest, BodiesGoOutInTheirEncodingAndEmptyBodiesAsEmptyEntities) {
   Start(false);
   struct Case {
