@@ -5,6 +5,7 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -13,6 +14,7 @@
 #include "core/base/codepage.h"
 #include "core/base/text_utils.h"
 #include "core/net/body_encoding.h"
+#include "core/net/session_cookie.h"
 #include "core/net/url_text.h"
 
 namespace mbtq::net {
@@ -137,6 +139,7 @@ bool Perform(const HttpCall& call, HttpAnswer* answer) {
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, 15L);
     curl_easy_setopt(c, CURLOPT_COOKIEFILE, "");  // a fresh in-memory store
+    answer->cookie_store = true;
   }
   if (call.connect_timeout_ms > 0) {
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, call.connect_timeout_ms);
@@ -220,7 +223,7 @@ std::string DecodeAnswer(const HttpAnswer& answer, std::string_view encoding) {
 
 std::string CookieTextOf(const HttpAnswer& answer) {
   std::string text;
-  if (!answer.store_cookies.empty()) {
+  if (answer.cookie_store) {
     for (const std::string& cookie : answer.store_cookies) text += cookie + ";";
     return text;
   }
@@ -230,6 +233,27 @@ std::string CookieTextOf(const HttpAnswer& answer) {
     text += line.substr(line.find(':') + 1);
   }
   return text;
+}
+
+bool SetsSessionCookie(const HttpAnswer& answer) {
+  auto is_session = [](std::string_view pair) {
+    const size_t eq = pair.find('=');
+    return eq != std::string_view::npos &&
+           base::EqualsNoCase(base::Trim(std::string(pair.substr(0, eq))), kSessionCookieName);
+  };
+  if (answer.cookie_store) {
+    return std::any_of(answer.store_cookies.begin(), answer.store_cookies.end(), is_session);
+  }
+  constexpr std::string_view kSetCookie = "set-cookie:";
+  return std::any_of(answer.header_lines.begin(), answer.header_lines.end(),
+                     [&](const std::string& line) {
+                       return base::StartsWithNoCase(line, kSetCookie) &&
+                              is_session(std::string_view(line).substr(kSetCookie.size()));
+                     });
+}
+
+void CaptureSession(const HttpAnswer& answer, std::string_view first_url) {
+  if (SetsSessionCookie(answer)) CaptureCookieText(CookieTextOf(answer), first_url);
 }
 
 std::string StatusErrorText(const HttpAnswer& answer) {

@@ -34,7 +34,8 @@ struct HttpAnswer {
   std::string body;                       // raw bytes
   std::string content_type;
   std::string location;
-  std::vector<std::string> store_cookies;  // HTTPS: "name=value" in the store's order
+  bool cookie_store = false;               // HTTPS: the exchange had its own store
+  std::vector<std::string> store_cookies;  // its cookies as "name=value" in the store's order
 };
 
 // False when the transfer failed (answer->error and answer->failure say why); an answer may
@@ -46,10 +47,18 @@ bool Perform(const HttpCall& call, HttpAnswer* answer);
 // (JSON's own default), else in the ANSI code page.
 std::string DecodeAnswer(const HttpAnswer& answer, std::string_view encoding);
 
-// The cookie text a capture takes from an answer: the store's cookies as "name=value;" each,
-// or, without any, the text after the first ":" of every header line containing "cookie:"
-// (case ignored), joined with "; ".
+// The cookie text a capture takes from an answer: with a store, its cookies as "name=value;"
+// each (cookies the store refused are not taken); without one, the text after the first ":"
+// of every header line containing "cookie:" (case ignored), joined with "; ".
 std::string CookieTextOf(const HttpAnswer& answer);
+
+// True when the answer sets the bureau's session cookie (kSessionCookieName); only such an
+// answer may replace the session.
+bool SetsSessionCookie(const HttpAnswer& answer);
+
+// Replaces the session cookie with the answer's cookie text when the answer sets the session
+// cookie, attributed to the base of `first_url`.
+void CaptureSession(const HttpAnswer& answer, std::string_view first_url);
 
 // Text of a status error, as "HTTP/1.1 500 Internal Server Error".
 std::string StatusErrorText(const HttpAnswer& answer);

@@ -64,7 +64,7 @@ int Exchange(ThMsg& m) {
   bool transferred = Perform(call, &answer);
   if (transferred && Success(answer)) {
     TakeAnswer(m, answer);
-    if (m.bz_getCookie) CaptureCookieText(CookieTextOf(answer), m.In_url);
+    if (m.bz_getCookie) CaptureSession(answer, m.In_url);
     return kResAnswer;
   }
   if (!transferred || answer.status != 302 || IsSecureUrl(m.In_url)) {
@@ -72,9 +72,9 @@ int Exchange(ThMsg& m) {
     return kResError;
   }
 
-  // A 302 on plain HTTP: captured cookies go along to the Location, once.
+  // A 302 on plain HTTP: its cookies go along to the Location, once.
   const std::string cookies = CookieTextOf(answer);
-  CaptureCookieText(cookies, m.In_url);
+  CaptureSession(answer, m.In_url);
   HttpCall again = call;
   again.url = answer.location;
   if (!cookies.empty()) again.headers.push_back("cookie:" + cookies);

@@ -47,10 +47,10 @@ int Exchange(Trc_file_upload& u) {
   bool transferred = Perform(call, &answer);
   if (transferred && Success(answer)) {
     u.out_info = KeptText(answer);
-    if (u.bz_getCookie) CaptureCookieText(CookieTextOf(answer), u.url);
+    if (u.bz_getCookie) CaptureSession(answer, u.url);
   } else if (transferred && answer.status == 302 && !IsSecureUrl(u.url)) {
     const std::string cookies = CookieTextOf(answer);
-    CaptureCookieText(cookies, u.url);
+    CaptureSession(answer, u.url);
     HttpCall again = call;
     again.url = answer.location;
     if (!cookies.empty()) again.headers.push_back("cookie:" + cookies);

@@ -99,16 +99,16 @@ TEST_F(RequestTest, HttpsWithAnUntrustedCertificateFails) {
 
 TEST_F(RequestTest, PlainHttp302IsFollowedOnceWithTheCapturedCookie) {
   Start(true);
-  sim_->Fault(Json{{"path", kPage}, {"kind", "redirect"}, {"setCookie", "SIMID=r1; Path=/"}});
+  sim_->Fault(Json{{"path", kPage}, {"kind", "redirect"}, {"setCookie", "JSESSIONID=r1; Path=/"}});
   ThMsg m = Record(kPage);
   EXPECT_EQ(ExecRequest(m), kResAnswer) << m.out_info;
   EXPECT_NE(m.out_info.find("bureau-sim page"), std::string::npos);
   std::vector<Json> hits = sim_->Requests(kPage);
   ASSERT_EQ(hits.size(), 2u);
   EXPECT_TRUE(BureauSim::CookieLines(hits[0]).empty());
-  EXPECT_EQ(BureauSim::CookieLines(hits[1]), std::vector<std::string>{"SIMID=r1; Path=/"});
+  EXPECT_EQ(BureauSim::CookieLines(hits[1]), std::vector<std::string>{"JSESSIONID=r1; Path=/"});
   // Captured even though the record did not ask for cookies, attributes included.
-  EXPECT_EQ(SessionCookie().sCookie, " SIMID=r1; Path=/");
+  EXPECT_EQ(SessionCookie().sCookie, " JSESSIONID=r1; Path=/");
   EXPECT_EQ(SessionCookie().sUrl, sim_->url());
 }
 
@@ -221,24 +221,49 @@ TEST_F(RequestTest, CapturedCookiesFollowTheStoreOnHttpsAndTheRawLinesOnHttp) {
     bool plain;
     std::string cookie;
   };
-  const Case cases[] = {{false, "A=1;B=2;"}, {true, " A=1; Path=/;  B=2; HttpOnly"}};
+  const Case cases[] = {{false, "JSESSIONID=s1;B=2;"},
+                        {true, " JSESSIONID=s1; Path=/;  B=2; HttpOnly"}};
+  const Json set_cookies = Json::array({"JSESSIONID=s1; Path=/", "B=2; HttpOnly"});
   for (const Case& c : cases) {
     Start(c.plain);
     ClearSessionCookie();
-    sim_->Fault(Json{{"path", kPage},
-                     {"kind", "cookies"},
-                     {"setCookies", Json::array({"A=1; Path=/", "B=2; HttpOnly"})}});
+    sim_->Fault(Json{{"path", kPage}, {"kind", "cookies"}, {"setCookies", set_cookies}});
     ThMsg m = Record(kPage);
     m.bz_getCookie = false;
     ASSERT_EQ(ExecRequest(m), kResAnswer);
     EXPECT_TRUE(SessionCookie().sCookie.empty());
-    sim_->Fault(Json{{"path", kPage},
-                     {"kind", "cookies"},
-                     {"setCookies", Json::array({"A=1; Path=/", "B=2; HttpOnly"})}});
+    sim_->Fault(Json{{"path", kPage}, {"kind", "cookies"}, {"setCookies", set_cookies}});
     m.bz_getCookie = true;
     ASSERT_EQ(ExecRequest(m), kResAnswer);
     EXPECT_EQ(SessionCookie().sCookie, c.cookie);
     EXPECT_EQ(SessionCookie().sUrl, sim_->url());
+  }
+}
+
+TEST_F(RequestTest, OnlyAnAnswerThatSetsTheSessionCookieReplacesTheSession) {
+  struct Case {
+    bool plain;
+    Json set_cookies;
+    std::string session;  // afterwards
+  };
+  const std::string old = "JSESSIONID=old;";
+  const Case cases[] = {
+      {false, Json::array({"A=1; Path=/"}), old},
+      {true, Json::array({"A=1; Path=/"}), old},
+      // Refused by the store (another domain): no longer taken from the raw header lines.
+      {false, Json::array({"JSESSIONID=evil; Domain=example.com; Path=/"}), old},
+      {false, Json::array({"JSESSIONIDX=1", "XJSESSIONID=2"}), old},
+      {false, Json::array({"JSESSIONID=new; Path=/", "A=1"}), "JSESSIONID=new;A=1;"},
+      {true, Json::array({"A=1", "JSESSIONID=new"}), " A=1;  JSESSIONID=new"},
+  };
+  for (const Case& c : cases) {
+    Start(c.plain);
+    SetSessionCookie({sim_->url(), std::chrono::system_clock::now(), old});
+    sim_->Fault(Json{{"path", kPage}, {"kind", "cookies"}, {"setCookies", c.set_cookies}});
+    ThMsg m = Record(kPage);
+    m.bz_getCookie = true;
+    ASSERT_EQ(ExecRequest(m), kResAnswer) << m.out_info;
+    EXPECT_EQ(SessionCookie().sCookie, c.session) << c.set_cookies.dump();
   }
 }
 
