@@ -191,13 +191,10 @@ bool Perform(const HttpCall& call, HttpAnswer* answer) {
   if (curl_easy_getinfo(c, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type) {
     answer->content_type = type;
   }
+  // The library resolves a relative Location against the URL it asked.
   char* location = nullptr;
   if (curl_easy_getinfo(c, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location) {
     answer->location = location;
-  }
-  // The raw Location header is used as it stands (the library would resolve a relative one).
-  for (const std::string& line : answer->header_lines) {
-    if (base::StartsWithNoCase(line, "location:")) answer->location = base::Trim(line.substr(9));
   }
   if (secure) answer->store_cookies = StoreCookies(c);
   if (rc != CURLE_OK) {

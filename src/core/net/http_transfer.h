@@ -33,7 +33,7 @@ struct HttpAnswer {
   std::vector<std::string> header_lines;  // raw lines of the last answer, without CR LF
   std::string body;                       // raw bytes
   std::string content_type;
-  std::string location;
+  std::string location;                    // of a redirect, resolved against its request URL
   bool cookie_store = false;               // HTTPS: the exchange had its own store
   std::vector<std::string> store_cookies;  // its cookies as "name=value" in the store's order
 };

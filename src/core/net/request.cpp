@@ -67,7 +67,7 @@ int Exchange(ThMsg& m) {
     if (m.bz_getCookie) CaptureSession(answer, m.In_url);
     return kResAnswer;
   }
-  if (!transferred || answer.status != 302 || IsSecureUrl(m.In_url)) {
+  if (!transferred || answer.status != 302 || IsSecureUrl(m.In_url) || answer.location.empty()) {
     Fail(m, m.In_url, FailureText(answer, transferred));
     return kResError;
   }

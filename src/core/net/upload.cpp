@@ -48,7 +48,8 @@ int Exchange(Trc_file_upload& u) {
   if (transferred && Success(answer)) {
     u.out_info = KeptText(answer);
     if (u.bz_getCookie) CaptureSession(answer, u.url);
-  } else if (transferred && answer.status == 302 && !IsSecureUrl(u.url)) {
+  } else if (transferred && answer.status == 302 && !IsSecureUrl(u.url) &&
+             !answer.location.empty()) {
     const std::string cookies = CookieTextOf(answer);
     CaptureSession(answer, u.url);
     HttpCall again = call;

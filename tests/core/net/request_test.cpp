@@ -121,13 +121,31 @@ TEST_F(RequestTest, ASecond302EndsAsMinusOne) {
   EXPECT_EQ(sim_->Requests(kPage).size(), 2u);
 }
 
-TEST_F(RequestTest, ARelativeLocationIsNotResolved) {
+TEST_F(RequestTest, ARelativeLocationIsResolvedAgainstTheRequestUrl) {
   Start(true);
-  sim_->Fault(Json{{"path", kPage}, {"kind", "redirect"}, {"relative", true}});
-  ThMsg m = Record(kPage);
-  EXPECT_EQ(ExecRequest(m), kResError);
-  EXPECT_FALSE(m.out_info.empty());
-  EXPECT_EQ(sim_->Requests(kPage).size(), 1u);
+  struct Case {
+    Json redirect;
+    std::string then;  // the path asked next
+  };
+  const Case cases[] = {
+      {Json{{"relative", true}}, kPage},
+      {Json{{"location", "other.html?a=1"}}, "/zjgfdzswj/some/other.html"},
+      {Json{{"location", "../up.html"}}, "/zjgfdzswj/up.html"},
+      {Json{{"location", "/zjgfdzswj/root.html"}}, "/zjgfdzswj/root.html"},
+  };
+  for (const Case& c : cases) {
+    sim_->Control("/__sim/reset", Json::object());
+    Json fault = c.redirect;
+    fault["path"] = kPage;
+    fault["kind"] = "redirect";
+    sim_->Fault(fault);
+    ThMsg m = Record(kPage);
+    EXPECT_EQ(ExecRequest(m), kResAnswer) << c.then << ": " << m.out_info;
+    EXPECT_NE(m.out_info.find("bureau-sim page " + c.then), std::string::npos) << m.out_info;
+    Json journal = sim_->Journal();
+    ASSERT_EQ(journal.size(), 2u) << c.then;
+    EXPECT_EQ(journal[1]["path"], c.then);
+  }
 }
 
 TEST_F(RequestTest, HttpsFollowsRedirectsItself) {
