@@ -6,6 +6,7 @@
 #include <openssl/x509.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -19,6 +20,12 @@
 
 namespace mbtq::net {
 namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// The overall limit allows this many read timeouts besides the connect time.
+constexpr long kReadTimeoutsOverall = 4;
 
 struct EasyFree {
   void operator()(CURL* c) const { curl_easy_cleanup(c); }
@@ -83,6 +90,40 @@ size_t WriteHeader(char* data, size_t size, size_t count, void* user) {
   return size * count;
 }
 
+// The read timeout as a socket read would have it: once the request may go out, no byte in
+// either direction for that long ends the exchange. (libcurl's low-speed check averages over
+// several seconds, so a POST outlived its timeout by as much.)
+struct IdleWatch {
+  CURL* curl = nullptr;
+  long limit_ms = 0;
+  Clock::time_point last;
+  curl_off_t down = -1;
+  curl_off_t up = -1;
+  bool expired = false;
+
+  void Restart() {
+    last = Clock::now();
+    down = up = -1;
+    expired = false;
+  }
+};
+
+int CheckIdle(void* user, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) {
+  auto* watch = static_cast<IdleWatch*>(user);
+  const Clock::time_point now = Clock::now();
+  curl_off_t ready = 0;
+  curl_easy_getinfo(watch->curl, CURLINFO_PRETRANSFER_TIME_T, &ready);
+  if (ready == 0 || dlnow != watch->down || ulnow != watch->up) {
+    watch->down = dlnow;
+    watch->up = ulnow;
+    watch->last = now;
+    return 0;
+  }
+  if (now - watch->last < milliseconds(watch->limit_ms)) return 0;
+  watch->expired = true;
+  return 1;
+}
+
 std::vector<std::string> StoreCookies(CURL* curl) {
   std::vector<std::string> cookies;
   curl_slist* list = nullptr;
@@ -108,6 +149,12 @@ std::string CharsetOf(const std::string& content_type) {
 }
 
 }  // namespace
+
+long OverallLimitMs(long connect_timeout_ms, long read_timeout_ms) {
+  if (read_timeout_ms <= 0) return 0;
+  const long connect = connect_timeout_ms > 0 ? connect_timeout_ms : read_timeout_ms;
+  return connect + kReadTimeoutsOverall * read_timeout_ms;
+}
 
 bool Perform(const HttpCall& call, HttpAnswer* answer) {
   GlobalInit();
@@ -144,10 +191,17 @@ bool Perform(const HttpCall& call, HttpAnswer* answer) {
   if (call.connect_timeout_ms > 0) {
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, call.connect_timeout_ms);
   }
+  IdleWatch idle;
+  idle.curl = c;
+  idle.limit_ms = call.read_timeout_ms;
   if (call.read_timeout_ms > 0) {
-    // No byte for the read timeout ends the exchange, as a socket read timeout would.
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, (call.read_timeout_ms + 999) / 1000);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, CheckIdle);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &idle);
+  }
+  if (const long overall_ms = OverallLimitMs(call.connect_timeout_ms, call.read_timeout_ms);
+      overall_ms > 0) {
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, overall_ms);
   }
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, WriteBody);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, answer);
@@ -185,6 +239,7 @@ bool Perform(const HttpCall& call, HttpAnswer* answer) {
     curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
   }
 
+  idle.Restart();
   CURLcode rc = curl_easy_perform(c);
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &answer->status);
   char* type = nullptr;
@@ -197,6 +252,12 @@ bool Perform(const HttpCall& call, HttpAnswer* answer) {
     answer->location = location;
   }
   if (secure) answer->store_cookies = StoreCookies(c);
+  if (rc != CURLE_OK && idle.expired) {
+    answer->error =
+        "No data received for " + std::to_string(call.read_timeout_ms) + " milliseconds";
+    answer->failure = Failure::kTimeout;
+    return false;
+  }
   if (rc != CURLE_OK) {
     answer->error = error_buffer[0] ? std::string(error_buffer) : curl_easy_strerror(rc);
     while (!answer->error.empty() && answer->error.back() == '\n') answer->error.pop_back();

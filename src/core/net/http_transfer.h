@@ -21,7 +21,7 @@ struct HttpCall {
   std::filesystem::path upload_file;  // when set: a multipart body with this file as "file"
   std::filesystem::path ca_file;      // trusted besides the system's CAs; empty: none
   long connect_timeout_ms = 0;        // 0: the library's default
-  long read_timeout_ms = 0;           // 0: none
+  long read_timeout_ms = 0;           // 0: none; no byte either way for this long ends it
 };
 
 struct HttpAnswer {
@@ -37,6 +37,10 @@ struct HttpAnswer {
   bool cookie_store = false;               // HTTPS: the exchange had its own store
   std::vector<std::string> store_cookies;  // its cookies as "name=value" in the store's order
 };
+
+// The longest an exchange may take in all, so that a server sending a byte now and then
+// cannot hold it past its read timeout for ever; 0 (no limit) without a read timeout.
+long OverallLimitMs(long connect_timeout_ms, long read_timeout_ms);
 
 // False when the transfer failed (answer->error and answer->failure say why); an answer may
 // still have arrived.

@@ -285,6 +285,33 @@ TEST_F(RequestTest, OnlyAnAnswerThatSetsTheSessionCookieReplacesTheSession) {
   }
 }
 
+TEST_F(RequestTest, LateAndDribblingAnswersEndAtTheTimeout) {
+  Start(true);
+  struct Case {
+    bool post;
+    Json fault;
+  };
+  // A POST's late answer outlived its timeout by seconds; a byte every 200 ms kept a call
+  // alive until the server stopped.
+  const Case cases[] = {
+      {true, Json{{"kind", "delay"}, {"ms", 2500}}},
+      {false, Json{{"kind", "dribble"}, {"bytes", 50}, {"intervalMs", 200}}},
+      {true, Json{{"kind", "dribble"}, {"bytes", 50}, {"intervalMs", 200}}},
+  };
+  constexpr char kPost[] = "/dzswjsbwebxyw/ggjk/jkfw/getgnlb.do";
+  for (const Case& c : cases) {
+    Json fault = c.fault;
+    fault["path"] = c.post ? kPost : kPage;
+    sim_->Fault(fault);
+    ThMsg m = Record(c.post ? kPost : kPage);
+    m.bz_post = c.post;
+    m.In_nr = "{}";
+    m.sTimeOut = "500";
+    EXPECT_EQ(ExecRequest(m), kResError) << fault.dump();
+    EXPECT_TRUE(m.out_info.starts_with("连接超时\r\n")) << m.out_info;
+  }
+}
+
 TEST_F(RequestTest, OtherEncodingsAreHonouredForTheBody) {
   Start(false);
   constexpr char kPost[] = "/dzswjsbwebxyw/ggjk/jkfw/getgnlb.do";
