@@ -1,6 +1,7 @@
 // One HTTP(S) exchange through libcurl with the project's transport rules: peers verified
-// (system CAs plus the caller's CA file), TLS 1.2 at least, HTTP and HTTPS only. HTTPS exchanges
-// follow redirects with their own fresh cookie store; plain HTTP ones stop at the first answer.
+// (system CAs plus the caller's CA file), TLS 1.2 at least, HTTP and HTTPS only. HTTPS
+// exchanges follow redirects with their own fresh cookie store, but never to plain HTTP and
+// never when that would drop a POST body; plain HTTP ones stop at the first answer.
 #pragma once
 
 #include <filesystem>

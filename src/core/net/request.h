@@ -1,6 +1,6 @@
 // One bureau request (GET, or POST of a text body): the record it travels in, the exchange
 // itself with its cookie rules and its one-time 302 follow on plain HTTP, and the in-thread
-// runner every bureau call uses.
+// runner every bureau call uses. A failure's text starts with its lead line (failure_text.h).
 #pragma once
 
 #include <filesystem>

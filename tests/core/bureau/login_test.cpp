@@ -263,10 +263,10 @@ TEST_F(LoginTest, AnExpiredBureauSessionWithinThirtyMinutesEndsInTheServicesText
   sim_->Control("/__sim/sessions/expire", Json::object());
   EXPECT_FALSE(FetchEnvTaxSources(&error));
   EXPECT_EQ(error, "会话已失效，请重新登录电子税务局！");
-  // A bureau that redirects to its login page instead gives HTML, which is not JSON.
+  // A bureau that redirects the POST to its login page would drop the body: refused.
   sim_->Control("/__sim/config", Json{{"unauthenticated", "redirect"}});
   EXPECT_FALSE(FetchEnvTaxSources(&error));
-  EXPECT_EQ(error, "服务器返回环保税源信息有误1！");
+  EXPECT_TRUE(error.starts_with("获取企业环保税源信息出错！电子税务局服务异常\r\n")) << error;
   EXPECT_EQ(Logins(), 1u);
 }
 

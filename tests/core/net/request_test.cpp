@@ -285,6 +285,93 @@ TEST_F(RequestTest, OnlyAnAnswerThatSetsTheSessionCookieReplacesTheSession) {
   }
 }
 
+TEST_F(RequestTest, HttpsRedirectsAreFollowedOnlyWhereTheyKeepThePostBody) {
+  Start(false);
+  constexpr char kPost[] = "/dzswjsbwebxyw/ggjk/jkfw/getgnlb.do";
+  struct Case {
+    bool post;
+    int status;
+    int result;
+  };
+  const Case cases[] = {
+      {false, 302, kResAnswer}, {false, 301, kResAnswer}, {false, 307, kResAnswer},
+      {true, 307, kResAnswer},  {true, 308, kResAnswer},  {true, 302, kResError},
+      {true, 301, kResError},   {true, 303, kResError},
+  };
+  for (const Case& c : cases) {
+    sim_->Control("/__sim/reset", Json::object());
+    const std::string path = c.post ? kPost : kPage;
+    sim_->Fault(Json{{"path", path}, {"kind", "redirect"}, {"status", c.status}});
+    ThMsg m = Record(path);
+    m.bz_post = c.post;
+    m.In_nr = R"({"useless":"中文"})";
+    m.Encoding = "UTF-8";
+    const std::string what = (c.post ? "POST " : "GET ") + std::to_string(c.status);
+    EXPECT_EQ(ExecRequest(m), c.result) << what << ": " << m.out_info;
+    std::vector<Json> hits = sim_->Requests(path);
+    if (c.result == kResAnswer) {
+      ASSERT_EQ(hits.size(), 2u) << what;
+      EXPECT_EQ(hits[1]["method"], c.post ? "POST" : "GET") << what;
+      if (c.post) {
+        EXPECT_EQ(hits[1]["body"], m.In_nr) << what;
+      }
+    } else {
+      EXPECT_EQ(hits.size(), 1u) << what;
+      EXPECT_TRUE(m.out_info.starts_with("电子税务局服务异常\r\n")) << m.out_info;
+    }
+  }
+}
+
+TEST_F(RequestTest, HttpsNeverRedirectsToPlainHttp) {
+  Start(false);
+  BureauSim plain(true);
+  ASSERT_TRUE(plain.ok());
+  for (int status : {301, 302, 303, 307, 308}) {
+    sim_->Fault(Json{{"path", kPage},
+                     {"kind", "redirect"},
+                     {"status", status},
+                     {"location", plain.url() + kPage}});
+    ThMsg m = Record(kPage);
+    m.bz_getCookie = true;
+    EXPECT_EQ(ExecRequest(m), kResError) << status;
+    EXPECT_TRUE(m.out_info.starts_with("电子税务局服务异常\r\n")) << m.out_info;
+  }
+  EXPECT_TRUE(plain.Journal().empty());
+  EXPECT_TRUE(SessionCookie().sCookie.empty());
+}
+
+TEST_F(RequestTest, HttpsRedirectHopsShareTheirCookieStoreButNotTheSessionHeader) {
+  Start(false);
+  SetSessionCookie({sim_->url(), std::chrono::system_clock::now(), "JSESSIONID=abc;"});
+  // The same host: the hop's cookie joins the session header.
+  sim_->Fault(Json{{"path", kPage}, {"kind", "redirect"}, {"setCookie", "JSESSIONID=hop; Path=/"}});
+  ThMsg m = Record(kPage);
+  m.bz_setCookie = true;
+  m.bz_getCookie = true;
+  ASSERT_EQ(ExecRequest(m), kResAnswer) << m.out_info;
+  std::vector<Json> hits = sim_->Requests(kPage);
+  ASSERT_EQ(hits.size(), 2u);
+  std::string sent;
+  for (const std::string& line : BureauSim::CookieLines(hits[1])) sent += line + "|";
+  EXPECT_NE(sent.find("JSESSIONID=hop"), std::string::npos) << sent;
+  EXPECT_NE(sent.find("JSESSIONID=abc"), std::string::npos) << sent;
+  EXPECT_EQ(SessionCookie().sCookie, "JSESSIONID=hop;");
+
+  // Another host name: the session header stays behind.
+  sim_->Control("/__sim/reset", Json::object());
+  SetSessionCookie({sim_->url(), std::chrono::system_clock::now(), "JSESSIONID=abc;"});
+  std::string other = sim_->url();
+  other.replace(other.find("127.0.0.1"), 9, "localhost");
+  sim_->Fault(Json{{"path", kPage}, {"kind", "redirect"}, {"location", other + "/zjgfdzswj/x"}});
+  ThMsg away = Record(kPage);
+  away.bz_setCookie = true;
+  ASSERT_EQ(ExecRequest(away), kResAnswer) << away.out_info;
+  std::vector<Json> journal = sim_->Journal();
+  ASSERT_EQ(journal.size(), 2u);
+  EXPECT_EQ(BureauSim::CookieLines(journal[0]), std::vector<std::string>{"JSESSIONID=abc;"});
+  EXPECT_TRUE(BureauSim::CookieLines(journal[1]).empty());
+}
+
 TEST_F(RequestTest, LateAndDribblingAnswersEndAtTheTimeout) {
   Start(true);
   struct Case {

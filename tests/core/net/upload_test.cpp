@@ -125,5 +125,45 @@ TEST_F(UploadTest, TransportFailuresEndAsMinusOneWithTheServiceText) {
   EXPECT_TRUE(missing.out_info.starts_with("请求服务出错！\r\n")) << missing.out_info;
 }
 
+TEST_F(UploadTest, TheFileNeverLeavesHttpsAndNoRedirectDropsIt) {
+  BureauSim plain(true);
+  ASSERT_TRUE(plain.ok());
+  LogIn();
+  const TCookie session = SessionCookie();
+  ASSERT_FALSE(session.sCookie.empty());
+  struct Case {
+    int status;
+    bool to_plain;
+    int result;
+  };
+  const Case cases[] = {
+      {307, true, kResError},  {308, true, kResError},  {302, true, kResError},
+      {302, false, kResError}, {303, false, kResError}, {307, false, kResAnswer},
+  };
+  for (const Case& c : cases) {
+    const std::string target = (c.to_plain ? plain.url() : sim_->url()) + kUpload + "?again=1";
+    sim_->Fault(Json{{"path", kUpload},
+                     {"kind", "redirect"},
+                     {"status", c.status},
+                     {"location", target},
+                     {"setCookie", "JSESSIONID=moved; Path=/"}});
+    const size_t stored = sim_->Uploads().size();
+    Trc_file_upload u = Record();
+    const std::string what = std::to_string(c.status) + (c.to_plain ? " to http" : " to https");
+    EXPECT_EQ(UploadFile(u, false), c.result) << what << ": " << u.out_info;
+    if (c.result == kResAnswer) {
+      Json uploads = sim_->Uploads();
+      ASSERT_EQ(uploads.size(), stored + 1) << what;
+      EXPECT_EQ(uploads.back()["query"]["again"], "1");
+      EXPECT_EQ(test::ReadFile(uploads.back()["file"].get<std::string>()), test::ReadFile(file_));
+    } else {
+      EXPECT_TRUE(u.out_info.starts_with("请求服务出错！\r\n电子税务局服务异常\r\n")) << u.out_info;
+      EXPECT_EQ(sim_->Uploads().size(), stored) << what;
+      EXPECT_EQ(SessionCookie().sCookie, session.sCookie) << what;
+    }
+  }
+  EXPECT_TRUE(plain.Journal().empty());
+}
+
 }  // namespace
 }  // namespace mbtq::net
