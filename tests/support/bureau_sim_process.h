@@ -77,6 +77,9 @@ class BureauSim {
   const std::string& url() const { return url_; }
   std::filesystem::path ca() const { return dir_ / "ca.pem"; }
 
+  // A control or inspection request; a transport failure or a refusal (status 400 and up)
+  // fails the test, so a fault the stand-in did not take never passes unnoticed. Bodies go
+  // out as JSON, which the stand-in takes at any size.
   std::string Call(const std::string& path, const std::string* post_body) const {
     std::string answer;
     CURL* c = curl_easy_init();
@@ -90,10 +93,19 @@ class BureauSim {
           return s * n;
         });
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &answer);
-    if (post_body) curl_easy_setopt(c, CURLOPT_POSTFIELDS, post_body->c_str());
+    curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
+    if (post_body) {
+      curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
+      curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(post_body->size()));
+      curl_easy_setopt(c, CURLOPT_POSTFIELDS, post_body->c_str());
+    }
     CURLcode rc = curl_easy_perform(c);
+    long status = 0;
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
     curl_easy_cleanup(c);
+    curl_slist_free_all(headers);
     EXPECT_EQ(rc, CURLE_OK) << path;
+    EXPECT_LT(status, 400) << "the stand-in refused " << path << ": " << answer;
     return answer;
   }
   Json Control(const std::string& path, const Json& body) const {

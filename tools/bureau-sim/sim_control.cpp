@@ -42,9 +42,10 @@ changeDsxx/<djxh>.do), the profile (getUser.do), getgnlb.do, getsfzxx.do, getDcS
 GetXjSbb_jk.do, the five JSON import paths, FileUploadCwbb and fileUploadWtdz, and an HTML
 page for every other GET.
 
-Control paths (JSON):
+Control paths (JSON bodies sent as application/json; any size):
   GET  /__sim/journal[?since=SEQ]  every bureau request: seq, time, method, path, query,
-                                   headers, body, session, fault, status, answer
+                                   headers, body (bodyHex when it is not UTF-8),
+                                   session, fault, status, answer
   GET  /__sim/uploads              stored imports (parsed body, parsed sjdata[].data) and files
   GET  /__sim/uploads/SEQ/file     the bytes of a stored file upload
   GET  /__sim/sessions             the sessions
@@ -64,9 +65,13 @@ Fault kinds:
   status    {"status":500}                  an HTML error page with that status
   delay     {"ms":35000}                    waits, then answers normally
   close     the status line, then the connection drops before the body
-  body      {"body":TEXT, "contentType":T, "status":N}   any answer text
+  body      {"body":TEXT, "contentType":T, "status":N, "charset":C}   any answer text,
+                                            in charset C (iconv name) when given
+  dribble   {"bytes":N, "intervalMs":MS}    the status line, then one body byte per MS
   result    {"resultCode":C, "resultMsg":M, "resultObj":O}
-  redirect  {"location":URL | "relative":true, "setCookie":LINE}   a 302 (default: same URL)
+  redirect  {"location":URL | "relative":true, "setCookie":LINE, "status":N}
+                                            a 302 or N (default: same URL); a location
+                                            is sent as given, relative or not
   patch     {"ops":[{"remove":"resultObj.a.b"}, {"set":"resultObj.x","value":V}]}
   nocookie  the normal answer without Set-Cookie
   cookies   {"setCookies":[LINE...]}        extra Set-Cookie lines

@@ -30,8 +30,8 @@ Json Success(Json obj) {
   return Json{{"resultCode", kOk}, {"resultMsg", ""}, {"resultObj", std::move(obj)}};
 }
 
-std::string GbkToUtf8(const std::string& bytes) {
-  iconv_t cd = iconv_open("UTF-8", "GBK");
+std::string Convert(const std::string& bytes, const char* to, const char* from) {
+  iconv_t cd = iconv_open(to, from);
   if (cd == reinterpret_cast<iconv_t>(-1)) return bytes;
   std::string out(bytes.size() * 3 + 4, '\0');
   char* in_ptr = const_cast<char*>(bytes.data());
@@ -42,6 +42,18 @@ std::string GbkToUtf8(const std::string& bytes) {
   iconv_close(cd);
   if (rc == static_cast<size_t>(-1)) return bytes;
   out.resize(out.size() - out_left);
+  return out;
+}
+
+std::string GbkToUtf8(const std::string& bytes) { return Convert(bytes, "UTF-8", "GBK"); }
+
+std::string HexOf(const std::string& bytes) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : bytes) {
+    out += kHex[c >> 4];
+    out += kHex[c & 15];
+  }
   return out;
 }
 
@@ -111,8 +123,12 @@ void Journal(State& state, const httplib::Request& req, const httplib::Response&
   if (req.is_multipart_form_data()) {
     entry["body"] = "(multipart, " + std::to_string(req.body.size()) + " bytes)";
   } else {
-    entry["body"] =
-        ValidUtf8(req.body) ? req.body : "(" + std::to_string(req.body.size()) + " bytes)";
+    if (ValidUtf8(req.body)) {
+      entry["body"] = req.body;
+    } else {
+      entry["body"] = "(" + std::to_string(req.body.size()) + " bytes)";
+      entry["bodyHex"] = HexOf(req.body);
+    }
   }
   entry["session"] = ctx.session;
   entry["fault"] = ctx.fault;
@@ -160,7 +176,22 @@ bool ApplyBefore(State& state, const Json& rule, const httplib::Request& req,
   }
   if (kind == "body") {
     res.status = rule.value("status", 200);
-    res.set_content(rule.value("body", ""), rule.value("contentType", kJsonType));
+    std::string body = rule.value("body", "");
+    if (const std::string charset = rule.value("charset", ""); !charset.empty()) {
+      body = Convert(body, charset.c_str(), "UTF-8");
+    }
+    res.set_content(body, rule.value("contentType", kJsonType));
+    return true;
+  }
+  if (kind == "dribble") {
+    // The status line at once, then one byte of the body now and then.
+    const size_t bytes = rule.value("bytes", 40u);
+    const int interval_ms = rule.value("intervalMs", 200);
+    res.set_content_provider(bytes, "text/plain",
+                             [interval_ms](size_t, size_t, httplib::DataSink& sink) {
+                               std::this_thread::sleep_for(std::chrono::milliseconds(interval_ms));
+                               return sink.is_writable() && sink.write(".", 1);
+                             });
     return true;
   }
   if (kind == "result") {
@@ -174,7 +205,7 @@ bool ApplyBefore(State& state, const Json& rule, const httplib::Request& req,
     if (location.empty()) {
       location = rule.value("relative", false) ? req.target : BaseOf(req, state) + req.target;
     }
-    res.status = 302;
+    res.status = rule.value("status", 302);
     res.set_header("Location", location);
     if (rule.contains("setCookie")) res.set_header("Set-Cookie", rule.value("setCookie", ""));
     res.set_content("<html><body>moved</body></html>", "text/html;charset=UTF-8");

@@ -12,21 +12,16 @@
 namespace mbtq::bureau {
 
 bool ParseJson(std::string_view text, Json* out) {
-  *out = Json::parse(text, nullptr, false);
+  *out = base::ParseOutsideJson(text);
   return !out->is_discarded();
 }
 
-const Json* MemberOf(const Json& object, std::string_view key) {
-  if (!object.is_object()) return nullptr;
-  auto it = object.find(key);
-  return it == object.end() ? nullptr : &*it;
-}
-
-std::string MemberText(const Json& object, std::string_view key) {
-  const Json* member = MemberOf(object, key);
-  if (!member || member->is_null()) return {};
-  if (member->is_string()) return member->get<std::string>();
-  return member->dump(-1, ' ', false, Json::error_handler_t::replace);
+AnswerShape ParseAnswer(std::string_view text, Json* out) {
+  bool too_deep = false;
+  *out = base::ParseOutsideJson(text, &too_deep);
+  if (too_deep) return AnswerShape::kMalformed;
+  if (out->is_discarded()) return AnswerShape::kNotJson;
+  return out->is_object() ? AnswerShape::kObject : AnswerShape::kMalformed;
 }
 
 void DumpDebugFile(std::string_view file_name, std::string_view text) {
@@ -35,6 +30,12 @@ void DumpDebugFile(std::string_view file_name, std::string_view text) {
                     std::ios::binary | std::ios::trunc);
   out << base::ToAnsi(text);
   if (!out) base::LogError("cannot write " + std::string(file_name));
+}
+
+void DumpDebugJson(std::string_view file_name, const Json& doc) {
+  // Writing a document out costs as much as the answer is big: not for every answer.
+  if (!Session().Flags().DebugRun) return;
+  DumpDebugFile(file_name, doc.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
 bool ReadDebugInput(std::string_view file_name, std::string* text) {

@@ -11,6 +11,7 @@
 #include "core/base/ui_port.h"
 #include "core/bureau/bureau_answer.h"
 #include "core/bureau/session.h"
+#include "core/bureau/services.h"
 #include "core/bureau/settings.h"
 #include "core/net/request.h"
 #include "core/net/session_cookie.h"
@@ -68,7 +69,7 @@ bool EncryptPassword(const std::string& password, std::string* encrypted, std::s
 bool QueryPlaces(base::Json* list, std::string* error) {
   try {
     net::ThMsg m = Get(PlaceQueryUrl(), false, true);
-    if (net::DoRequest(m, true) != net::kResAnswer) {
+    if (RunRequest(m, true) != net::kResAnswer) {
       *error = "查询税源地信息出错！" + m.out_info;
       return false;
     }
@@ -106,7 +107,7 @@ bool LoginSteps(TLoginInfo& l) {
                              "&password=" + net::UrlEncodeText(encrypted) +
                              "&service=" + net::UrlEncodeText(PlaceQueryUrl()),
                          true, false);
-  if (net::DoRequest(login, true) != net::kResAnswer) {
+  if (RunRequest(login, true) != net::kResAnswer) {
     l.sInfo = login.out_info;
     return false;
   }
@@ -120,7 +121,7 @@ bool LoginSteps(TLoginInfo& l) {
   }
 
   net::ThMsg ticket = Get(next, true, false);
-  if (net::DoRequest(ticket, true) != net::kResAnswer) {
+  if (RunRequest(ticket, true) != net::kResAnswer) {
     l.sInfo = ticket.out_info;
     return false;
   }
@@ -131,7 +132,7 @@ bool LoginSteps(TLoginInfo& l) {
   net::ThMsg change =
       Get(base_url + "/zjgfdzswj/UserController/changeDsxx/" + net::UrlEncodeText(djxh) + ".do",
           true, true);
-  if (net::DoRequest(change, true) != net::kResAnswer) {
+  if (RunRequest(change, true) != net::kResAnswer) {
     l.sInfo = change.out_info;
     return false;
   }

@@ -61,12 +61,17 @@ bool CallService(const Call& call, const Texts& texts, Json* doc, std::string* e
       }
       answer = m.out_info;
     }
-    if (!ParseJson(answer, doc)) {
-      *error = texts.not_json;
-      return false;
+    switch (ParseAnswer(answer, doc)) {
+      case AnswerShape::kObject:
+        break;
+      case AnswerShape::kNotJson:
+        *error = texts.not_json;
+        return false;
+      case AnswerShape::kMalformed:
+        *error = kMalformedAnswer;
+        return false;
     }
-    if (call.dump)
-      DumpDebugFile(call.dump, doc->dump(-1, ' ', false, Json::error_handler_t::replace));
+    if (call.dump) DumpDebugJson(call.dump, *doc);
     if (MemberText(*doc, "resultCode") != kBureauOk) {
       *error = MemberText(*doc, "resultMsg");
       return false;
@@ -100,7 +105,11 @@ bool IntegerOf(const Json& value, int* out) {
 
 }  // namespace
 
-int RunRequest(net::ThMsg& m, bool in_thread) { return net::DoRequest(m, in_thread); }
+int RunRequest(net::ThMsg& m, bool in_thread) {
+  m.transport.ca_file = BureauCaFile();
+  m.transport.debug_log = Session().Flags().DebugRun;
+  return net::DoRequest(m, in_thread);
+}
 
 bool FetchFunctionList(std::string* error) {
   base::Ui().ShowWaitMsg("正在获取企业功能列表信息...");

@@ -27,7 +27,8 @@ UploadEndpoint UploadEndpointOf(std::string_view sbxmdm, std::string_view sbbddm
 bool UploadCollectedData(std::string_view sbxmdm, std::string_view sbbddm, std::string_view body,
                          std::string* error);
 
-// A bureau request as every service sends it (the same as DoRequest).
+// A bureau request as every bureau call sends it: DoRequest with the configured CA file and
+// the debug run's logging.
 int RunRequest(net::ThMsg& m, bool in_thread);
 
 }  // namespace mbtq::bureau

@@ -11,6 +11,7 @@
 #include "core/bureau/login.h"
 #include "core/bureau/password_store.h"
 #include "core/bureau/session.h"
+#include "core/bureau/services.h"
 #include "core/bureau/settings.h"
 #include "core/db/database.h"
 #include "core/db/operations.h"
@@ -57,7 +58,7 @@ bool ProfileSteps(base::Json& p) {
   m.In_url = r.sFinalUrl;
   m.bz_getCookie = r.bReLogin;
   m.bz_setCookie = !r.bReLogin;
-  if (net::DoRequest(m, true) != net::kResAnswer) {
+  if (RunRequest(m, true) != net::kResAnswer) {
     p["ErrInfo"] = "检验密码出错！" + std::string(kCrLf) + m.out_info;
     return false;
   }
@@ -250,7 +251,7 @@ bool SwitchTaxSourcePlace(const std::string& djxh, std::string* error, base::Win
       m.bz_setCookie = true;
       m.bz_getCookie = true;
       base::Json answer;
-      if (net::DoRequest(m, true) != net::kResAnswer) {
+      if (RunRequest(m, true) != net::kResAnswer) {
         *error = m.out_info;
       } else if (!ParseJson(m.out_info, &answer)) {
         // Not JSON: the switch failed without a text of its own.

@@ -6,7 +6,7 @@
 #include "core/base/codepage.h"
 #include "core/base/log.h"
 #include "core/base/text_utils.h"
-#include "core/bureau/session.h"
+#include "core/net/body_encoding.h"
 #include "core/net/http_transfer.h"
 #include "core/net/session_cookie.h"
 #include "core/net/url_text.h"
@@ -17,18 +17,14 @@ namespace {
 
 constexpr char kCrLf[] = "\r\n";
 
-bool DebugRun() { return bureau::Session().Flags().DebugRun; }
-
-bool IsUtf8Name(std::string_view encoding) {
-  return base::EqualsNoCase(encoding, "UTF-8") || base::EqualsNoCase(encoding, "UTF8");
-}
-
 // The body's bytes: in the record's encoding, or in the ANSI code page.
 std::string BodyBytes(const ThMsg& m) {
   if (!m.bz_post || base::Trim(m.In_nr).empty()) return {};
   if (m.Encoding.empty()) return base::ToAnsi(m.In_nr);
-  if (IsUtf8Name(m.Encoding)) return m.In_nr;
-  base::ReportError("请求内容编码出错:" + m.Encoding + kCrLf + "unsupported encoding");
+  std::string bytes;
+  std::string error;
+  if (EncodeText(m.In_nr, m.Encoding, &bytes, &error)) return bytes;
+  base::ReportError("请求内容编码出错:" + m.Encoding + kCrLf + error);
   return base::ToAnsi(m.In_nr);
 }
 
@@ -38,53 +34,55 @@ void Fail(ThMsg& m, const std::string& url, const std::string& text) {
 }
 
 void TakeAnswer(ThMsg& m, const HttpAnswer& answer) {
-  std::string text = DecodeAnswer(answer, IsUtf8Name(m.Encoding));
-  if (DebugRun()) base::LogDebug("res:" + text);
+  std::string text = DecodeAnswer(answer, m.Encoding);
+  if (m.transport.debug_log) base::LogDebug("res:" + text);
   if (m.out_info.empty()) m.out_info = base::Trim(text);
 }
 
 bool Success(const HttpAnswer& answer) { return answer.status >= 200 && answer.status < 300; }
 
 int Exchange(ThMsg& m) {
+  const bool debug = m.transport.debug_log;
   const std::string body = BodyBytes(m);
-  if (DebugRun()) base::LogDebug("req:" + m.In_nr);
+  if (debug) base::LogDebug("req:" + m.In_nr);
 
   HttpCall call;
   call.url = m.In_url;
   call.post = m.bz_post;
   call.body = body;
   call.content_type = m.ContentType;
+  call.ca_file = m.transport.ca_file;
   const int timeout = TimeoutMsOf(m.sTimeOut);
   call.connect_timeout_ms = timeout;
   call.read_timeout_ms = timeout;
   if (m.bz_setCookie && CookieValid(m.In_url, 30)) {
     call.headers.push_back("Cookie: " + SessionCookie().sCookie);
   }
-  if (DebugRun()) base::LogDebug("url:" + MaskUrl(m.In_url));
+  if (debug) base::LogDebug("url:" + MaskUrl(m.In_url));
 
   HttpAnswer answer;
   bool transferred = Perform(call, &answer);
   if (transferred && Success(answer)) {
     TakeAnswer(m, answer);
-    if (m.bz_getCookie) CaptureCookieText(CookieTextOf(answer), m.In_url);
+    if (m.bz_getCookie) CaptureSession(answer, m.In_url);
     return kResAnswer;
   }
-  if (!transferred || answer.status != 302 || IsSecureUrl(m.In_url)) {
-    Fail(m, m.In_url, transferred ? StatusErrorText(answer) : answer.error);
+  if (!transferred || answer.status != 302 || IsSecureUrl(m.In_url) || answer.location.empty()) {
+    Fail(m, m.In_url, FailureText(answer, transferred));
     return kResError;
   }
 
-  // A 302 on plain HTTP: captured cookies go along to the Location, once.
+  // A 302 on plain HTTP: its cookies go along to the Location, once.
   const std::string cookies = CookieTextOf(answer);
-  CaptureCookieText(cookies, m.In_url);
+  CaptureSession(answer, m.In_url);
   HttpCall again = call;
   again.url = answer.location;
   if (!cookies.empty()) again.headers.push_back("cookie:" + cookies);
-  if (DebugRun()) base::LogDebug("url:" + MaskUrl(again.url));
+  if (debug) base::LogDebug("url:" + MaskUrl(again.url));
   HttpAnswer second;
   transferred = Perform(again, &second);
   if (!transferred || !Success(second)) {
-    Fail(m, again.url, transferred ? StatusErrorText(second) : second.error);
+    Fail(m, again.url, FailureText(second, transferred));
     return kResError;
   }
   TakeAnswer(m, second);

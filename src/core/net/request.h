@@ -1,8 +1,9 @@
 // One bureau request (GET, or POST of a text body): the record it travels in, the exchange
 // itself with its cookie rules and its one-time 302 follow on plain HTTP, and the in-thread
-// runner every bureau call uses.
+// runner every bureau call uses. A failure's text starts with its lead line (failure_text.h).
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 namespace mbtq::net {
@@ -16,17 +17,26 @@ inline constexpr int kResRejected = -2;  // upload answer with a code other than
 // The default connect and read timeout.
 inline constexpr int kDefaultTimeoutMs = 30000;
 
+// What the caller's settings add to every exchange; net reads no settings of its own.
+struct Transport {
+  std::filesystem::path ca_file;  // a CA to trust besides the system's; empty: none
+  bool debug_log = false;         // log the URL, the body and the answer (debug runs)
+};
+
 struct ThMsg {
   std::string In_url;
   std::string In_nr;     // POST body; ignored for GET
   std::string out_info;  // answer text, or the error text
   bool bz_post = false;
   std::string ContentType;  // not sent when empty
-  std::string Encoding;     // "UTF-8", or empty for the ANSI code page
+  // Of the body and the answer ("UTF-8", "GBK", ...); empty: the body in the ANSI code page,
+  // the answer by its charset.
+  std::string Encoding;
   int i_res = kResNone;
   bool bz_getCookie = false;
   bool bz_setCookie = false;
   std::string sTimeOut;  // milliseconds; empty or not a number means 30000
+  Transport transport;
 };
 
 // The timeout a record asks for.

@@ -8,6 +8,10 @@
 
 namespace mbtq::net {
 
+// The cookie that carries the bureau's login session. Only an answer that sets it replaces
+// the session: any other cookie on an answer would log the clerk out.
+inline constexpr std::string_view kSessionCookieName = "JSESSIONID";
+
 struct TCookie {
   std::string sUrl;  // BaseUrlOf the URL that delivered it
   std::chrono::system_clock::time_point dt_Time;

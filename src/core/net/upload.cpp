@@ -1,9 +1,9 @@
 #include "core/net/upload.h"
 
 #include <exception>
-#include <nlohmann/json.hpp>
 
 #include "core/base/codepage.h"
+#include "core/base/json.h"
 #include "core/base/log.h"
 #include "core/base/text_utils.h"
 #include "core/net/http_transfer.h"
@@ -14,7 +14,6 @@
 namespace mbtq::net {
 namespace {
 
-using Json = nlohmann::ordered_json;
 constexpr char kCrLf[] = "\r\n";
 constexpr char kServiceError[] = "请求服务出错！";
 
@@ -23,15 +22,9 @@ bool Success(const HttpAnswer& answer) { return answer.status >= 200 && answer.s
 // The answer as the client keeps it: through the ANSI code page and back, raw when that
 // leaves nothing.
 std::string KeptText(const HttpAnswer& answer) {
-  std::string text = DecodeAnswer(answer, false);
+  std::string text = DecodeAnswer(answer, {});
   std::string kept = base::FromAnsi(base::ToAnsi(text));
   return kept.empty() ? text : kept;
-}
-
-std::string MemberText(const Json& object, const char* key) {
-  auto it = object.find(key);
-  if (it == object.end() || it->is_null()) return {};
-  return it->is_string() ? it->get<std::string>() : it->dump();
 }
 
 int Fail(Trc_file_upload& u, const std::string& url, const std::string& message) {
@@ -46,6 +39,7 @@ int Exchange(Trc_file_upload& u) {
   call.post = true;
   call.upload_file = u.fName;
   call.read_timeout_ms = kDefaultTimeoutMs;
+  call.ca_file = u.transport.ca_file;
   if (u.bz_setCookie && CookieValid(u.url, 30)) {
     call.headers.push_back("Cookie: " + SessionCookie().sCookie);
   }
@@ -53,33 +47,34 @@ int Exchange(Trc_file_upload& u) {
   bool transferred = Perform(call, &answer);
   if (transferred && Success(answer)) {
     u.out_info = KeptText(answer);
-    if (u.bz_getCookie) CaptureCookieText(CookieTextOf(answer), u.url);
-  } else if (transferred && answer.status == 302 && !IsSecureUrl(u.url)) {
+    if (u.bz_getCookie) CaptureSession(answer, u.url);
+  } else if (transferred && answer.status == 302 && !IsSecureUrl(u.url) &&
+             !answer.location.empty()) {
     const std::string cookies = CookieTextOf(answer);
-    CaptureCookieText(cookies, u.url);
+    CaptureSession(answer, u.url);
     HttpCall again = call;
     again.url = answer.location;
     if (!cookies.empty()) again.headers.push_back("cookie:" + cookies);
     HttpAnswer second;
     transferred = Perform(again, &second);
     if (!transferred || !Success(second)) {
-      return Fail(u, again.url, transferred ? StatusErrorText(second) : second.error);
+      return Fail(u, again.url, FailureText(second, transferred));
     }
-    base::LogDebug("res:" + DecodeAnswer(second, false));
+    base::LogDebug("res:" + DecodeAnswer(second, {}));
     u.out_info = base::Trim(KeptText(second));
   } else {
-    return Fail(u, u.url, transferred ? StatusErrorText(answer) : answer.error);
+    return Fail(u, u.url, FailureText(answer, transferred));
   }
 
-  Json parsed = Json::parse(u.out_info, nullptr, false);
+  base::Json parsed = base::ParseOutsideJson(u.out_info);
   if (parsed.is_discarded() || !parsed.is_object()) {
     base::LogError("UpFile_server:" + u.out_info);
     u.out_info = "服务器返回信息错误！";
     return kResError;
   }
-  const std::string code = MemberText(parsed, "code");
+  const std::string code = base::MemberText(parsed, "code");
   if (code == "0") return kResAnswer;
-  if (!u.bz_resAll) u.out_info = code + " " + MemberText(parsed, "msg");
+  if (!u.bz_resAll) u.out_info = code + " " + base::MemberText(parsed, "msg");
   return kResRejected;
 }
 

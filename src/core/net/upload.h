@@ -17,6 +17,7 @@ struct Trc_file_upload {
   bool bz_getCookie = false;
   bool bz_setCookie = false;
   bool bz_resAll = false;  // a rejected answer comes back whole instead of "code msg"
+  Transport transport;
 };
 
 int ExecUpload(Trc_file_upload& u);

@@ -141,7 +141,7 @@ TEST_F(LoginTest, AReturningBranchLogsInWithItsOwnCodeAndSwitchesToItsPlace) {
   net::ThMsg m;
   m.In_url = ProfileUrl();
   m.bz_setCookie = true;
-  ASSERT_EQ(net::DoRequest(m, true), net::kResAnswer);
+  ASSERT_EQ(RunRequest(m, true), net::kResAnswer);
   EXPECT_EQ(Json::parse(m.out_info)["resultObj"]["nsrInfo"]["nsrxx"]["DJXH"],
             test::kYuanfanBranchDjxh);
 }
@@ -162,7 +162,7 @@ TEST_F(LoginTest, LoginFailuresEndWithTheirTexts) {
             {"resultMsg", "账户已锁定，请联系主管税务机关！"}},
        nullptr, "账户已锁定，请联系主管税务机关！", 0},
       {"500", Json{{"kind", "status"}, {"status", 500}}, nullptr,
-       "HTTP/1.1 500 Internal Server Error", 0},
+       "电子税务局服务异常\r\nHTTP/1.1 500 Internal Server Error", 0},
       {"no resultObj",
        Json{{"kind", "patch"}, {"ops", Json::array({Json{{"remove", "resultObj"}}})}}, nullptr, "",
        0},
@@ -238,7 +238,7 @@ TEST_F(LoginTest, ThePlaceQueryUsesTheSessionWithoutLoggingIn) {
 
   sim_->Fault(Json{{"path", kPlacesPath}, {"kind", "status"}, {"status", 500}});
   EXPECT_FALSE(QueryTaxSourcePlaces(&error));
-  EXPECT_EQ(error, "查询税源地信息出错！HTTP/1.1 500 Internal Server Error");
+  EXPECT_EQ(error, "查询税源地信息出错！电子税务局服务异常\r\nHTTP/1.1 500 Internal Server Error");
   EXPECT_TRUE(Session().Shared()->jsTaxPlaces.empty());
 }
 
@@ -267,10 +267,10 @@ TEST_F(LoginTest, AnExpiredBureauSessionWithinThirtyMinutesEndsInTheServicesText
   sim_->Control("/__sim/sessions/expire", Json::object());
   EXPECT_FALSE(FetchEnvTaxSources(&error));
   EXPECT_EQ(error, "会话已失效，请重新登录电子税务局！");
-  // A bureau that redirects to its login page instead gives HTML, which is not JSON.
+  // A bureau that redirects the POST to its login page would drop the body: refused.
   sim_->Control("/__sim/config", Json{{"unauthenticated", "redirect"}});
   EXPECT_FALSE(FetchEnvTaxSources(&error));
-  EXPECT_EQ(error, "服务器返回环保税源信息有误1！");
+  EXPECT_TRUE(error.starts_with("获取企业环保税源信息出错！电子税务局服务异常\r\n")) << error;
   EXPECT_EQ(Logins(), 1u);
 }
 

@@ -96,16 +96,17 @@ TEST_F(ServicesTest, FailuresGiveEachServicesTextsAndEmptyTheCache) {
   const Case cases[] = {
       {kFunctions, html, FetchFunctionList, "服务器返回报表信息有误1！"},
       {kFunctions, refused, FetchFunctionList, "未查询到该纳税人的功能权限！"},
-      {kFunctions, down, FetchFunctionList, "HTTP/1.1 503 Service Unavailable"},
+      {kFunctions, down, FetchFunctionList,
+       "电子税务局服务异常\r\nHTTP/1.1 503 Service Unavailable"},
       {kTaxTypes, html, FetchTaxTypes, "服务器返回信息有误1！"},
       {kTaxTypes, refused, FetchTaxTypes, "未查询到该纳税人的功能权限！"},
       {kEnv, html, FetchEnvTaxSources, "服务器返回环保税源信息有误1！"},
       {kEnv, down, FetchEnvTaxSources,
-       "获取企业环保税源信息出错！HTTP/1.1 503 Service Unavailable"},
+       "获取企业环保税源信息出错！电子税务局服务异常\r\nHTTP/1.1 503 Service Unavailable"},
       {kEnv, refused, FetchEnvTaxSources, "未查询到该纳税人的功能权限！"},
       {kEntrusted, html, FetchEntrustedItems, "服务器返回可代征信息有误1！"},
       {kEntrusted, down, FetchEntrustedItems,
-       "获取企业可代征信息出错！HTTP/1.1 503 Service Unavailable"},
+       "获取企业可代征信息出错！电子税务局服务异常\r\nHTTP/1.1 503 Service Unavailable"},
   };
   for (const Case& c : cases) {
     S().jsFunctions = Json::array({Json{{"sbxmdm", "stale"}}});
@@ -123,6 +124,54 @@ TEST_F(ServicesTest, FailuresGiveEachServicesTextsAndEmptyTheCache) {
   // A failed list is fetched again next time.
   std::string error;
   EXPECT_TRUE(FetchFunctionList(&error)) << error;
+}
+
+TEST_F(ServicesTest, AnswersThatAreNoAnswerObjectAreRefusedWithTheirOwnText) {
+  // The deep ones overflowed the stack wherever the document was written out or read.
+  const std::string deep(100000, '[');
+  const std::string deep_end(100000, ']');
+  struct Case {
+    std::string path;
+    bool (*fetch)(std::string*);
+    std::string body;
+  };
+  const Case cases[] = {
+      {kFunctions, FetchFunctionList, "[]"},
+      {kFunctions, FetchFunctionList, "null"},
+      {kFunctions, FetchFunctionList, "42"},
+      {kFunctions, FetchFunctionList, R"("000000")"},
+      {kFunctions, FetchFunctionList, R"({"resultCode":)" + deep + deep_end + "}"},
+      {kFunctions, FetchFunctionList, deep + deep_end},
+      {kTaxTypes, FetchTaxTypes, "[]"},
+      {kEnv, FetchEnvTaxSources, "null"},
+      {kEnv, FetchEnvTaxSources, R"({"resultCode":"000000","resultObj":)" + deep + deep_end + "}"},
+      {kEntrusted, FetchEntrustedItems, "[]"},
+  };
+  for (const Case& c : cases) {
+    S().jsFunctions = Json::object();
+    S().jsTaxTypes = Json::object();
+    sim_->Fault(Json{{"path", c.path}, {"kind", "body"}, {"body", c.body}});
+    std::string error;
+    EXPECT_FALSE(c.fetch(&error)) << c.path << " " << c.body.substr(0, 40);
+    EXPECT_EQ(error, "服务器返回信息有误！") << c.path << " " << c.body.substr(0, 40);
+  }
+  // Nesting an answer may need still passes.
+  sim_->Fault(Json{{"path", kEnv},
+                   {"kind", "result"},
+                   {"resultCode", "000000"},
+                   {"resultObj", Json::parse(std::string(30, '[') + std::string(30, ']'))}});
+  std::string error;
+  EXPECT_TRUE(FetchEnvTaxSources(&error)) << error;
+}
+
+TEST_F(ServicesTest, AnUnreachableBureauIsNamedBeforeTheTransportText) {
+  // Stop the stand-in: nothing listens on its port any more.
+  sim_.reset();
+  MakeCurrent(kQinghe);
+  std::string error;
+  EXPECT_FALSE(FetchEnvTaxSources(&error));
+  EXPECT_TRUE(error.starts_with("获取企业环保税源信息出错！")) << error;
+  EXPECT_NE(error.find("无法连接电子税务局\r\n"), std::string::npos) << error;
 }
 
 TEST_F(ServicesTest, ALoginFailureIsTheServicesText) {
@@ -209,7 +258,7 @@ TEST_F(ServicesTest, CollectedDataArrivesAsSent) {
       {Json{{"kind", "result"}, {"resultCode", "400100"}, {"resultMsg", "第2行房产原值不能为空！"}},
        "第2行房产原值不能为空！"},
       {Json{{"kind", "status"}, {"status", 500}},
-       "上传房产税税源信息出错！\r\nHTTP/1.1 500 Internal Server Error"},
+       "上传房产税税源信息出错！\r\n电子税务局服务异常\r\nHTTP/1.1 500 Internal Server Error"},
   };
   for (const Case& c : cases) {
     Json fault = c.fault;

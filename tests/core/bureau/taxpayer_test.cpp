@@ -130,7 +130,7 @@ TEST_F(TaxpayerTest, ProfileFaultsShowTheirTextsAndStoreNothing) {
   };
   const Case cases[] = {
       {Json{{"kind", "status"}, {"status", 500}},
-       "检验密码出错！\r\nHTTP/1.1 500 Internal Server Error"},
+       "检验密码出错！\r\n电子税务局服务异常\r\nHTTP/1.1 500 Internal Server Error"},
       {Json{{"kind", "body"}, {"body", "<html>维护中</html>"}, {"contentType", "text/html"}},
        "获取企业信息出错！\r\n服务器返回信息有误！"},
       {Json{{"kind", "body"}, {"body", "{\"resultCode\":"}},

@@ -7,7 +7,6 @@
 #include "bureau_sim_process.h"
 #include "core/base/codepage.h"
 #include "core/base/log.h"
-#include "core/bureau/settings.h"
 #include "core/net/session_cookie.h"
 #include "core/net/url_text.h"
 #include "temp_dir.h"
@@ -29,15 +28,10 @@ class UploadTest : public testing::Test {
     ClearSessionCookie();
     sim_ = std::make_unique<BureauSim>();
     ASSERT_TRUE(sim_->ok());
-    test::WriteFile(dir_ / "tvpz.pz", "[config]\r\nBureauBaseUrl=" + sim_->url() +
-                                          "\r\nBureauCaFile=" + sim_->ca().string() + "\r\n");
-    bureau::SetAppDir(dir_.path());
-    bureau::ReadConfig();
     test::WriteFile(file_, std::string("PK\x03\x04 workbook bytes", 20));
   }
   void TearDown() override {
     ClearSessionCookie();
-    bureau::ResetSettings();
     base::StopProcessLogger();
   }
   Trc_file_upload Record() const {
@@ -46,6 +40,7 @@ class UploadTest : public testing::Test {
     u.fName = file_;
     u.bz_setCookie = true;
     u.bz_getCookie = true;
+    u.transport.ca_file = sim_->ca();
     return u;
   }
   void LogIn() {
@@ -56,9 +51,11 @@ class UploadTest : public testing::Test {
                    "&password=x&service=" +
                    UrlEncodeText(sim_->url() + "/zjgfdzswj/nsrxx/queryDsxx.do");
     login.bz_getCookie = true;
+    login.transport.ca_file = sim_->ca();
     ASSERT_EQ(ExecRequest(login), kResAnswer);
     ThMsg ticket;
     ticket.In_url = Json::parse(login.out_info)["resultObj"].get<std::string>();
+    ticket.transport.ca_file = sim_->ca();
     ASSERT_EQ(ExecRequest(ticket), kResAnswer);
   }
 
@@ -97,12 +94,16 @@ TEST_F(UploadTest, AnswersAreJudgedByTheirCode) {
       {R"({"code":5,"msg":"格式错误"})", false, kResRejected, "5 格式错误"},
       {"<html><body>error</body></html>", false, kResError, "服务器返回信息错误！"},
       {"", false, kResError, "服务器返回信息错误！"},
+      {"[]", false, kResError, "服务器返回信息错误！"},
+      // Far too deep to read: refused before anything walks it.
+      {R"({"code":)" + std::string(100000, '[') + std::string(100000, ']') + "}", false, kResError,
+       "服务器返回信息错误！"},
   };
   for (const Case& c : cases) {
     sim_->Fault(Json{{"path", kUpload}, {"kind", "body"}, {"body", c.body}});
     Trc_file_upload u = Record();
     u.bz_resAll = c.res_all;
-    EXPECT_EQ(UploadFile(u, false), c.result) << c.body;
+    EXPECT_EQ(UploadFile(u, false), c.result) << c.body.substr(0, 80);
     EXPECT_EQ(u.out_info, c.text);
     EXPECT_EQ(u.i_res, c.result);
   }
@@ -115,12 +116,53 @@ TEST_F(UploadTest, TransportFailuresEndAsMinusOneWithTheServiceText) {
   sim_->Fault(Json{{"path", kUpload}, {"kind", "status"}, {"status", 500}});
   Trc_file_upload u = Record();
   EXPECT_EQ(UploadFile(u, true), kResError);
-  EXPECT_EQ(u.out_info, "请求服务出错！\r\nHTTP/1.1 500 Internal Server Error");
+  EXPECT_EQ(u.out_info,
+            "请求服务出错！\r\n电子税务局服务异常\r\nHTTP/1.1 500 Internal Server Error");
 
   Trc_file_upload missing = Record();
   missing.fName = dir_ / "no such file.xlsx";
   EXPECT_EQ(UploadFile(missing, false), kResError);
   EXPECT_TRUE(missing.out_info.starts_with("请求服务出错！\r\n")) << missing.out_info;
+}
+
+TEST_F(UploadTest, TheFileNeverLeavesHttpsAndNoRedirectDropsIt) {
+  BureauSim plain(true);
+  ASSERT_TRUE(plain.ok());
+  LogIn();
+  const TCookie session = SessionCookie();
+  ASSERT_FALSE(session.sCookie.empty());
+  struct Case {
+    int status;
+    bool to_plain;
+    int result;
+  };
+  const Case cases[] = {
+      {307, true, kResError},  {308, true, kResError},  {302, true, kResError},
+      {302, false, kResError}, {303, false, kResError}, {307, false, kResAnswer},
+  };
+  for (const Case& c : cases) {
+    const std::string target = (c.to_plain ? plain.url() : sim_->url()) + kUpload + "?again=1";
+    sim_->Fault(Json{{"path", kUpload},
+                     {"kind", "redirect"},
+                     {"status", c.status},
+                     {"location", target},
+                     {"setCookie", "JSESSIONID=moved; Path=/"}});
+    const size_t stored = sim_->Uploads().size();
+    Trc_file_upload u = Record();
+    const std::string what = std::to_string(c.status) + (c.to_plain ? " to http" : " to https");
+    EXPECT_EQ(UploadFile(u, false), c.result) << what << ": " << u.out_info;
+    if (c.result == kResAnswer) {
+      Json uploads = sim_->Uploads();
+      ASSERT_EQ(uploads.size(), stored + 1) << what;
+      EXPECT_EQ(uploads.back()["query"]["again"], "1");
+      EXPECT_EQ(test::ReadFile(uploads.back()["file"].get<std::string>()), test::ReadFile(file_));
+    } else {
+      EXPECT_TRUE(u.out_info.starts_with("请求服务出错！\r\n电子税务局服务异常\r\n")) << u.out_info;
+      EXPECT_EQ(sim_->Uploads().size(), stored) << what;
+      EXPECT_EQ(SessionCookie().sCookie, session.sCookie) << what;
+    }
+  }
+  EXPECT_TRUE(plain.Journal().empty());
 }
 
 }  // namespace
