@@ -9,6 +9,7 @@
 #include <map>
 
 #include "core/base/codepage.h"
+#include "core/base/log.h"
 #include "core/platform/process.h"
 #include "temp_dir.h"
 
@@ -360,16 +361,24 @@ TEST_F(ZipFolderTest, ArchivesThatUnpackFarBeyondTheirSizeAreRefused) {
   struct Case {
     const char* what;
     std::string bytes;
+    const char* reason;
   } cases[] = {
-      {"one entry of 1 GiB", BombZip(1, gib, gib.size)},
-      {"1024 entries of 1 MiB", BombZip(1024, mib, mib.size)},
-      {"1 GiB declared as 1 KiB", BombZip(1, gib, 1024)},
+      {"one entry of 1 GiB", BombZip(1, gib, gib.size), "archive unpacks to too much data"},
+      {"1024 entries of 1 MiB", BombZip(1024, mib, mib.size), "archive unpacks to too much data"},
+      // libarchive's writer stops at the declared size.
+      {"1 GiB declared as 1 KiB", BombZip(1, gib, 1024), "Truncating file at 1024 bytes"},
   };
   for (const Case& c : cases) {
     ASSERT_LT(c.bytes.size(), 2u << 20) << c.what;
     const fs::path archive = temp_ / "bomb.bk";
     test::WriteFile(archive, c.bytes);
+    test::TempDir logs;
+    StartProcessLogger(logs.path(), "test");
     EXPECT_FALSE(Unpack(archive, temp_ / "new-target")) << c.what;
+    // Refused for its size, not as a broken archive.
+    const std::string log = test::ReadFile(ProcessLogger()->CurrentFile());
+    StopProcessLogger();
+    EXPECT_NE(log.find(c.reason), std::string::npos) << log;
     EXPECT_FALSE(fs::exists(temp_ / "new-target")) << c.what;
     test::WriteFile(temp_ / "target" / "mine.txt", "mine");
     EXPECT_FALSE(Unpack(archive, temp_ / "target")) << c.what;
