@@ -123,7 +123,7 @@ void TfrmMain::BuildMenu() {
     bureau::getSydThread();
   } catch (const std::exception& e) {
     NotifyWindow(this, Q(std::string("系统初始化异常，请联系客服热线") + kServiceLine + "！"), 0);
-    base::ReportError(std::string("error^初始化异常：") + e.what());
+    base::ReportError(std::string("初始化异常：") + e.what());
   }
 }
 
@@ -153,7 +153,7 @@ void TfrmMain::ClickItem(const QString& group_caption, const QString& caption) {
       try {
         OpenItem(item);
       } catch (const std::exception& e) {
-        base::ReportError(std::string("error^") + e.what());
+        base::ReportError(e.what());
       }
       group_bar_->setEnabled(true);
       busy_ = false;
