@@ -154,6 +154,10 @@ void Pack(const fs::path& zip_path, const fs::path& root, const std::vector<std:
     if (!IsSafeRelative(fs::path(item))) throw ZipError("item outside the root: " + item);
   }
   const std::string password = BackupPassword();
+  // The archive holds the clerk's data under a password everybody knows: owner only. Made
+  // before the writer, so a failing writer is freed while its descriptor is still open.
+  AtomicFile file(zip_path, 0600);
+  if (!file.ok()) throw ZipError(file.error());
   WriteArchive zip(archive_write_new());
   Check(archive_write_set_format_zip(zip.get()), zip.get(), "zip format");
   Check(archive_write_set_options(zip.get(), "zip:hdrcharset=UTF-8"), zip.get(), "charset");
@@ -161,9 +165,6 @@ void Pack(const fs::path& zip_path, const fs::path& root, const std::vector<std:
     Check(archive_write_set_options(zip.get(), "zip:encryption=zipcrypt"), zip.get(), "cipher");
     Check(archive_write_set_passphrase(zip.get(), password.c_str()), zip.get(), "password");
   }
-  // The archive holds the clerk's data under a password everybody knows: owner only.
-  AtomicFile file(zip_path, 0600);
-  if (!file.ok()) throw ZipError(file.error());
   Check(archive_write_open_fd(zip.get(), file.fd()), zip.get(), "open");
   for (const std::string& item : items) AddItem(zip.get(), root, fs::path(item));
   Check(archive_write_close(zip.get()), zip.get(), "close");
