@@ -11,13 +11,38 @@ namespace {
 std::mutex g_mutex;
 std::string g_code_page = "GBK";
 
-// Length of the UTF-8 sequence that starts with this byte (1 for stray bytes).
-size_t Utf8Length(unsigned char lead) {
-  if (lead < 0x80) return 1;
-  if ((lead >> 5) == 0x6) return 2;
-  if ((lead >> 4) == 0xE) return 3;
-  if ((lead >> 3) == 0x1E) return 4;
-  return 1;
+// Length of the UTF-8 sequence at the start of `rest`: the whole character when it is
+// well-formed, else the ill-formed part only (at least one byte), so that what follows a stray
+// byte is read on its own. Overlong forms, surrogates and code points past U+10FFFF are
+// ill-formed too.
+size_t Utf8Sequence(std::string_view rest, bool* well_formed) {
+  *well_formed = false;
+  auto lead = static_cast<unsigned char>(rest[0]);
+  size_t n = 1;
+  unsigned char low = 0x80, high = 0xBF;
+  if (lead < 0x80) {
+    *well_formed = true;
+    return 1;
+  } else if (lead >= 0xC2 && lead <= 0xDF) {
+    n = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    n = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    n = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 1;
+  }
+  for (size_t k = 1; k < n; ++k) {
+    if (k >= rest.size()) return k;
+    auto byte = static_cast<unsigned char>(rest[k]);
+    if (k == 1 ? (byte < low || byte > high) : (byte & 0xC0) != 0x80) return k;
+  }
+  *well_formed = true;
+  return n;
 }
 
 class Converter {
@@ -31,8 +56,8 @@ class Converter {
   Converter& operator=(const Converter&) = delete;
   bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
 
-  // Converts all of `in`; on an invalid or unrepresentable sequence calls `skip`, which
-  // returns how many input bytes to drop and appends its replacement to the output.
+  // Converts all of `in`; on an invalid or unrepresentable sequence calls `skip` with the
+  // unconverted rest, which returns how many bytes to drop and appends the replacement.
   template <typename Skip>
   std::string Run(std::string_view in, Skip skip) {
     std::string out;
@@ -47,7 +72,7 @@ class Converter {
       out.append(buffer, static_cast<size_t>(dst - buffer));
       if (rc != static_cast<size_t>(-1)) break;
       if (errno == E2BIG) continue;
-      size_t drop = skip(static_cast<unsigned char>(*src), src_left, out);
+      size_t drop = skip(std::string_view(src, src_left), out);
       src += drop;
       src_left -= drop;
       iconv(cd_, nullptr, nullptr, nullptr, nullptr);
@@ -73,17 +98,17 @@ std::string CodePage() {
 std::string ToAnsi(std::string_view utf8) {
   Converter conv(CodePage(), "UTF-8");
   if (!conv.ok()) return std::string(utf8);
-  return conv.Run(utf8, [](unsigned char lead, size_t left, std::string& out) {
+  return conv.Run(utf8, [](std::string_view rest, std::string& out) {
     out.push_back('?');
-    size_t n = Utf8Length(lead);
-    return n > left ? left : n;
+    bool well_formed = false;
+    return Utf8Sequence(rest, &well_formed);
   });
 }
 
 std::string FromAnsi(std::string_view ansi) {
   Converter conv("UTF-8", CodePage());
   if (!conv.ok()) return std::string(ansi);
-  return conv.Run(ansi, [](unsigned char, size_t, std::string& out) {
+  return conv.Run(ansi, [](std::string_view, std::string& out) {
     out.append("\xEF\xBF\xBD");
     return size_t{1};
   });
@@ -97,36 +122,10 @@ void SetAnsiCodePage(std::string_view iconv_name) {
 std::string AnsiCodePage() { return CodePage(); }
 
 bool IsValidUtf8(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size()) {
-    auto lead = static_cast<unsigned char>(text[i]);
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    }
-    // Overlong forms, surrogates and code points past U+10FFFF are not UTF-8 either.
-    size_t n = 0;
-    unsigned char low = 0x80, high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      n = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      n = 3;
-      if (lead == 0xE0) low = 0xA0;
-      if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      n = 4;
-      if (lead == 0xF0) low = 0x90;
-      if (lead == 0xF4) high = 0x8F;
-    } else {
-      return false;
-    }
-    if (i + n > text.size()) return false;
-    auto second = static_cast<unsigned char>(text[i + 1]);
-    if (second < low || second > high) return false;
-    for (size_t k = 2; k < n; ++k) {
-      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
-    }
-    i += n;
+  for (size_t i = 0; i < text.size();) {
+    bool well_formed = false;
+    i += Utf8Sequence(text.substr(i), &well_formed);
+    if (!well_formed) return false;
   }
   return true;
 }

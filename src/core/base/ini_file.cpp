@@ -1,19 +1,14 @@
 #include "core/base/ini_file.h"
 
-#include <unistd.h>
-
-#include <atomic>
-#include <cerrno>
 #include <charconv>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <system_error>
 
+#include "core/base/atomic_file.h"
 #include "core/base/codepage.h"
 
 namespace mbtq::base {
-namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
@@ -98,41 +93,18 @@ bool IniFile::Save(std::string* error) const {
 
 bool IniFile::SaveAs(const std::filesystem::path& path, std::string* error) const {
   std::error_code ec;
-  fs::path parent = path.parent_path();
+  std::filesystem::path parent = path.parent_path();
   if (!parent.empty()) {
-    fs::create_directories(parent, ec);
+    std::filesystem::create_directories(parent, ec);
     if (ec) {
       if (error) *error = "cannot create folder " + parent.string() + ": " + ec.message();
       return false;
     }
   }
-  static std::atomic<unsigned> counter{0};
-  fs::path temp = path;
-  temp += ".tmp" + std::to_string(getpid()) + "_" + std::to_string(counter++);
-  const std::string bytes = ToAnsi(Text());
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) {
-      if (error) *error = "cannot write " + temp.string() + ": " + std::strerror(errno);
-      return false;
-    }
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) {
-      if (error) *error = "cannot write " + temp.string();
-      out.close();
-      fs::remove(temp, ec);
-      return false;
-    }
-  }
-  fs::rename(temp, path, ec);
-  if (ec) {
-    if (error) *error = "cannot replace " + path.string() + ": " + ec.message();
-    std::error_code ignored;
-    fs::remove(temp, ignored);
-    return false;
-  }
-  return true;
+  AtomicFile file(path);
+  if (file.ok() && file.Write(ToAnsi(Text())) && file.Commit()) return true;
+  if (error) *error = file.error();
+  return false;
 }
 
 bool IniFile::HasSection(std::string_view section) const {

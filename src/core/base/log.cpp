@@ -274,8 +274,24 @@ void LogException(std::string_view report) {
   }
 }
 
+std::string SourcePath(std::string_view file_name) {
+#if defined(MBTQ_SOURCE_ROOT) && defined(MBTQ_BUILD_ROOT)
+  // Ninja names sources relative to the build folder, other generators by absolute paths.
+  std::string path(file_name);
+  if (!path.empty() && path.front() != '/') {
+    path = (fs::path(MBTQ_BUILD_ROOT) / path).lexically_normal().generic_string();
+  }
+  constexpr std::string_view kRoot = MBTQ_SOURCE_ROOT;
+  if (!kRoot.empty() && path.size() > kRoot.size() + 1 && path.starts_with(kRoot) &&
+      path[kRoot.size()] == '/') {
+    return path.substr(kRoot.size() + 1);
+  }
+#endif
+  return std::string(file_name);
+}
+
 std::string ErrorReport(std::string_view message, const std::source_location& where) {
-  return "error^" + std::string(message) + " (" + where.file_name() + ", line " +
+  return "error^" + std::string(message) + " (" + SourcePath(where.file_name()) + ", line " +
          std::to_string(where.line()) + ")";
 }
 

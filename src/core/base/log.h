@@ -51,7 +51,13 @@ void WriteLog(std::string_view text, std::string_view level);
 // Logs a standard error report: "level^message (source path, line N)".
 void LogException(std::string_view report);
 
-// Builds a standard error report for the calling site and logs it.
+// The path of a source file relative to the source tree, as error reports name it: the build
+// machine's folders mean nothing in a clerk's log. Other paths are kept as they are.
+std::string SourcePath(std::string_view file_name);
+
+// Builds a standard error report for the calling site and logs it. `message` is the text
+// alone; the "error^" level is added here. Helpers that report for their caller take a
+// `std::source_location` defaulted to the caller's and pass it on.
 std::string ErrorReport(std::string_view message,
                         const std::source_location& where = std::source_location::current());
 void ReportError(std::string_view message,

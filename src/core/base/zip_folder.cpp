@@ -7,15 +7,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <mutex>
 #include <string_view>
 #include <system_error>
 
+#include "core/base/atomic_file.h"
 #include "core/base/codepage.h"
+#include "core/base/folder_merge.h"
 #include "core/base/log.h"
 
 namespace mbtq::base {
@@ -70,16 +74,6 @@ std::string ArchiveText(archive* a) {
 
 void Check(int rc, archive* a, std::string_view what) {
   if (rc < ARCHIVE_WARN) throw ZipError(std::string(what) + ": " + ArchiveText(a));
-}
-
-bool EndsWithNoCase(const std::string& text, std::string_view suffix) {
-  if (text.size() < suffix.size()) return false;
-  for (size_t i = 0; i < suffix.size(); ++i) {
-    char c = text[text.size() - suffix.size() + i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    if (c != suffix[i]) return false;
-  }
-  return true;
 }
 
 // A name for a file or folder beside `path` that nobody else uses.
@@ -160,6 +154,10 @@ void Pack(const fs::path& zip_path, const fs::path& root, const std::vector<std:
     if (!IsSafeRelative(fs::path(item))) throw ZipError("item outside the root: " + item);
   }
   const std::string password = BackupPassword();
+  // The archive holds the clerk's data under a password everybody knows: owner only. Made
+  // before the writer, so a failing writer is freed while its descriptor is still open.
+  AtomicFile file(zip_path, 0600);
+  if (!file.ok()) throw ZipError(file.error());
   WriteArchive zip(archive_write_new());
   Check(archive_write_set_format_zip(zip.get()), zip.get(), "zip format");
   Check(archive_write_set_options(zip.get(), "zip:hdrcharset=UTF-8"), zip.get(), "charset");
@@ -167,31 +165,10 @@ void Pack(const fs::path& zip_path, const fs::path& root, const std::vector<std:
     Check(archive_write_set_options(zip.get(), "zip:encryption=zipcrypt"), zip.get(), "cipher");
     Check(archive_write_set_passphrase(zip.get(), password.c_str()), zip.get(), "password");
   }
-  const fs::path temp = UniqueSibling(zip_path, "part");
-  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) throw ZipError("cannot create " + temp.string());
-  try {
-    Check(archive_write_open_fd(zip.get(), fd), zip.get(), "open");
-    for (const std::string& item : items) AddItem(zip.get(), root, fs::path(item));
-    Check(archive_write_close(zip.get()), zip.get(), "close");
-    if (fsync(fd) != 0) throw ZipError("cannot flush " + temp.string());
-  } catch (...) {
-    close(fd);
-    std::error_code ec;
-    fs::remove(temp, ec);
-    throw;
-  }
-  if (close(fd) != 0) {
-    std::error_code ec;
-    fs::remove(temp, ec);
-    throw ZipError("cannot write " + temp.string());
-  }
-  std::error_code ec;
-  fs::rename(temp, zip_path, ec);
-  if (ec) {
-    fs::remove(temp, ec);
-    throw ZipError("cannot replace " + zip_path.string());
-  }
+  Check(archive_write_open_fd(zip.get(), file.fd()), zip.get(), "open");
+  for (const std::string& item : items) AddItem(zip.get(), root, fs::path(item));
+  Check(archive_write_close(zip.get()), zip.get(), "close");
+  if (!file.Commit()) throw ZipError(file.error());
 }
 
 // ---- unpacking ----
@@ -215,15 +192,31 @@ fs::path CheckedName(const char* raw) {
   return path;
 }
 
-void CheckLinkTarget(const fs::path& name, const std::string& target) {
-  if (target.empty()) throw ZipError("link without a target: " + name.string());
-  fs::path resolved = (name.parent_path() / fs::path(target)).lexically_normal();
-  if (fs::path(target).has_root_path() || !IsSafeRelative(resolved)) {
-    throw ZipError("link leaves the target: " + name.string() + " -> " + target);
-  }
-}
+// What an archive may unpack to: backups of saved reports are a few hundred MB at most and
+// compress a few times; an archive that claims far more is a bomb, not a backup.
+struct UnpackBudget {
+  uint64_t bytes_left;
+  size_t entries_left = kMaxEntries;
 
-void CopyData(archive* in, archive* out, const std::string& name) {
+  static constexpr uint64_t kMaxBytes = 4ull << 30;
+  static constexpr uint64_t kFreeBytes = 64ull << 20;  // any ratio is fine below this
+  static constexpr uint64_t kMaxRatio = 100;
+  static constexpr size_t kMaxEntries = 100000;
+
+  explicit UnpackBudget(uint64_t archive_size)
+      : bytes_left(std::min(kMaxBytes, std::max(kFreeBytes, archive_size * kMaxRatio))) {}
+
+  void TakeEntry() {
+    if (entries_left == 0) throw ZipError("too many entries");
+    --entries_left;
+  }
+  void TakeBytes(uint64_t size, const std::string& name) {
+    if (size > bytes_left) throw ZipError("archive unpacks to too much data at " + name);
+    bytes_left -= size;
+  }
+};
+
+void CopyData(archive* in, archive* out, const std::string& name, UnpackBudget& budget) {
   const void* block = nullptr;
   size_t size = 0;
   la_int64_t offset = 0;
@@ -231,13 +224,15 @@ void CopyData(archive* in, archive* out, const std::string& name) {
     int rc = archive_read_data_block(in, &block, &size, &offset);
     if (rc == ARCHIVE_EOF) return;
     if (rc < ARCHIVE_OK) throw ZipError(name + ": " + ArchiveText(in));
+    // Counted as read, so an entry that lies about its size is stopped as well.
+    budget.TakeBytes(size, name);
     if (archive_write_data_block(out, block, size, offset) < ARCHIVE_OK) {
       throw ZipError(name + ": " + ArchiveText(out));
     }
   }
 }
 
-void ExtractAll(const fs::path& zip_path, const fs::path& staging) {
+ReadArchive OpenZip(const fs::path& zip_path) {
   ReadArchive zip(archive_read_new());
   // The seekable reader needs the central directory, so a truncated archive is refused
   // instead of yielding the entries before the cut. Names come through unconverted.
@@ -247,6 +242,42 @@ void ExtractAll(const fs::path& zip_path, const fs::path& staging) {
     Check(archive_read_add_passphrase(zip.get(), password.c_str()), zip.get(), "password");
   }
   Check(archive_read_open_filename(zip.get(), zip_path.c_str(), 1 << 16), zip.get(), "open");
+  return zip;
+}
+
+// Only files and folders: a link, however harmless it looks alone, can be chained with others
+// into a way out of the target, and backups never hold any.
+void CheckEntry(archive_entry* entry, const fs::path& name) {
+  const auto type = archive_entry_filetype(entry);
+  if (type == AE_IFLNK || archive_entry_hardlink(entry) != nullptr) {
+    throw ZipError("link entries are refused: " + name.string());
+  }
+  if (type != AE_IFREG && type != AE_IFDIR) {
+    throw ZipError("unsupported entry type: " + name.string());
+  }
+}
+
+// The sizes the directory declares, before anything is written.
+void CheckDeclaredSizes(const fs::path& zip_path, UnpackBudget budget) {
+  ReadArchive zip = OpenZip(zip_path);
+  archive_entry* entry = nullptr;
+  for (;;) {
+    int rc = archive_read_next_header(zip.get(), &entry);
+    if (rc == ARCHIVE_EOF) break;
+    Check(rc, zip.get(), "entry");
+    const fs::path name = CheckedName(archive_entry_pathname(entry));
+    CheckEntry(entry, name);
+    budget.TakeEntry();
+    if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > 0) {
+      budget.TakeBytes(static_cast<uint64_t>(archive_entry_size(entry)), name.string());
+    }
+  }
+}
+
+void ExtractAll(const fs::path& zip_path, const fs::path& staging) {
+  UnpackBudget budget(fs::file_size(zip_path));
+  CheckDeclaredSizes(zip_path, budget);
+  ReadArchive zip = OpenZip(zip_path);
 
   WriteArchive disk(archive_write_disk_new());
   archive_write_disk_set_options(disk.get(), ARCHIVE_EXTRACT_TIME |
@@ -258,42 +289,16 @@ void ExtractAll(const fs::path& zip_path, const fs::path& staging) {
     if (rc == ARCHIVE_EOF) break;
     Check(rc, zip.get(), "entry");
     const fs::path name = CheckedName(archive_entry_pathname(entry));
-    switch (archive_entry_filetype(entry)) {
-      case AE_IFREG:
-      case AE_IFDIR:
-        break;
-      case AE_IFLNK: {
-        const std::string target = EntryText(archive_entry_symlink(entry));
-        CheckLinkTarget(name, target);
-        archive_entry_copy_symlink(entry, target.c_str());
-        break;
-      }
-      default:
-        throw ZipError("unsupported entry type: " + name.string());
-    }
-    if (const char* link = archive_entry_hardlink(entry)) {
-      archive_entry_copy_hardlink(entry, (staging / CheckedName(link)).c_str());
-    }
+    CheckEntry(entry, name);
+    budget.TakeEntry();
     archive_entry_copy_pathname(entry, (staging / name).c_str());
     Check(archive_write_header(disk.get(), entry), disk.get(), name.string());
-    if (archive_entry_filetype(entry) == AE_IFREG) CopyData(zip.get(), disk.get(), name.string());
+    if (archive_entry_filetype(entry) == AE_IFREG) {
+      CopyData(zip.get(), disk.get(), name.string(), budget);
+    }
     Check(archive_write_finish_entry(disk.get()), disk.get(), name.string());
   }
   Check(archive_write_close(disk.get()), disk.get(), "finish");
-}
-
-// Moves everything from `from` into `into`, replacing what is there; real folders merge.
-void MergeInto(const fs::path& from, const fs::path& into) {
-  for (const fs::directory_entry& child : fs::directory_iterator(from)) {
-    const fs::path target = into / child.path().filename();
-    const fs::file_status existing = fs::symlink_status(target);
-    if (child.is_directory() && !child.is_symlink() && fs::is_directory(existing)) {
-      MergeInto(child.path(), target);
-      continue;
-    }
-    if (fs::exists(existing)) fs::remove_all(target);
-    fs::rename(child.path(), target);
-  }
 }
 
 void Unpack(const fs::path& zip_path, const fs::path& target) {
@@ -305,7 +310,8 @@ void Unpack(const fs::path& zip_path, const fs::path& target) {
   try {
     fs::create_directory(staging);
     ExtractAll(zip_path, staging);
-    MergeInto(staging, target);
+    std::string error;
+    if (!MergeFolder(staging, target, &error)) throw ZipError("cannot restore: " + error);
     fs::remove_all(staging);
   } catch (...) {
     std::error_code ec;
@@ -335,32 +341,19 @@ bool ZipFolder(const fs::path& archive, const fs::path& root,
     return false;
   }
   ScopedUtf8Locale locale;
-  const bool backup = EndsWithNoCase(archive.filename().string(), ".bk");
-  fs::path work = archive;
-  if (backup) work.replace_extension(".zip");
-  bool ok = true;
   try {
-    if (backup && fs::exists(archive)) fs::rename(archive, work);
     if (extract) {
       fs::path target = root;
       if (!items_or_target.empty()) target = root / fs::path(items_or_target.front());
-      Unpack(work, target);
+      Unpack(archive, target);
     } else {
-      Pack(work, root, items_or_target);
+      Pack(archive, root, items_or_target);
     }
   } catch (const std::exception& e) {
     LogError("ZipFolder " + archive.string() + ": " + e.what());
-    ok = false;
+    return false;
   }
-  if (backup) {
-    std::error_code ec;
-    if (fs::exists(work, ec)) fs::rename(work, archive, ec);
-    if (ec) {
-      LogError("ZipFolder: cannot rename " + work.string() + ": " + ec.message());
-      ok = false;
-    }
-  }
-  return ok;
+  return true;
 }
 
 }  // namespace mbtq::base

@@ -23,7 +23,7 @@ void SetCheckColumn(db::MemTable* table, std::string_view mode, std::string_view
     }
     if (current >= 0) table->MoveTo(current);
   } catch (const std::exception& e) {
-    base::ReportError(std::string("error^") + e.what());
+    base::ReportError(e.what());
   }
   table->EnableControls();
 }

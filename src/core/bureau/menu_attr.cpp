@@ -73,7 +73,7 @@ std::string GetMenuAttr(std::string_view name) {
       if (value.empty()) base::ShowMsg(nullptr, "未找到信息：" + std::string(name));
     }
   } catch (const std::exception& e) {
-    base::ReportError(std::string("error^") + e.what());
+    base::ReportError(e.what());
     base::Ui().Notify(AppWindowRef(), base::NoticeCode::kShowText,
                       "读取功能信息出错，系统内部异常，请联系客服热线4000-000000！");
   }

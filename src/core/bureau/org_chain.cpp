@@ -23,7 +23,7 @@ std::string OrgChainOf(db::Dataset* dataset, const std::string& code) {
     db::TArr_vals rows;
     std::string error;
     if (!db::QueryRows(dataset, kSql, {base::SqlParam(code)}, false, &rows, &error)) {
-      base::ReportError("error^递归机关出错：" + error);
+      base::ReportError("递归机关出错：" + error);
       return result;
     }
     if (rows.empty()) return result;
@@ -32,7 +32,7 @@ std::string OrgChainOf(db::Dataset* dataset, const std::string& code) {
       quoted.push_back("'" + base::ReplaceAll(row.empty() ? "" : row[0], "'", "''") + "'");
     result = base::JoinText(quoted, ",");
   } catch (const std::exception& e) {
-    base::ReportError(std::string("error^递归机关出错：") + e.what());
+    base::ReportError(std::string("递归机关出错：") + e.what());
   }
   return result;
 }

@@ -40,7 +40,7 @@ bool MoveOldSavedDir() {
   if (old_dir == target || !fs::is_directory(old_dir, ec) || fs::exists(target, ec)) return true;
   fs::rename(old_dir, target, ec);
   if (!ec) return true;
-  base::LogError("error^" + ec.message());
+  base::LogError("cannot move " + old_dir.string() + ": " + ec.message());
   return false;
 }
 

@@ -102,7 +102,7 @@ bool LookupUnitTax(db::Dataset* authorities, db::Dataset* rates, Trd_ccsDwseCl* 
     }
   } catch (const std::exception& e) {
     record->info = std::string("获取单位税额失败！") + e.what();
-    base::ReportError("error^" + record->info);
+    base::ReportError(record->info);
   }
   if (chain_set != nullptr) chain_set->Close();
   if (!found && record->info.empty()) record->info = "未获取到对应税额！";

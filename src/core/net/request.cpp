@@ -28,9 +28,10 @@ std::string BodyBytes(const ThMsg& m) {
   return base::ToAnsi(m.In_nr);
 }
 
-void Fail(ThMsg& m, const std::string& url, const std::string& text) {
+void Fail(ThMsg& m, const std::string& url, const std::string& text,
+          const std::source_location& where = std::source_location::current()) {
   m.out_info = text;
-  base::ReportError(MaskUrl(url) + kCrLf + text);
+  base::ReportError(MaskUrl(url) + kCrLf + text, where);
 }
 
 void TakeAnswer(ThMsg& m, const HttpAnswer& answer) {

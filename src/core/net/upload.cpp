@@ -27,9 +27,10 @@ std::string KeptText(const HttpAnswer& answer) {
   return kept.empty() ? text : kept;
 }
 
-int Fail(Trc_file_upload& u, const std::string& url, const std::string& message) {
+int Fail(Trc_file_upload& u, const std::string& url, const std::string& message,
+         const std::source_location& where = std::source_location::current()) {
   u.out_info = std::string(kServiceError) + kCrLf + message;
-  base::ReportError(MaskUrl(url) + kCrLf + u.out_info);
+  base::ReportError(MaskUrl(url) + kCrLf + u.out_info, where);
   return kResError;
 }
 

@@ -6,8 +6,9 @@
 
 #include <cstring>
 #include <fstream>
-#include <random>
 #include <set>
+
+#include "core/base/atomic_file.h"
 
 #ifdef _WIN32
 #include <io.h>
@@ -178,19 +179,10 @@ bool WritePackage(const fs::path& path, const std::vector<PackageEntry>& entries
   };
   fs::path dir = path.parent_path();
   if (dir.empty()) dir = ".";
-  // A unique temporary name in the target folder, so the final rename stays on one disk.
-  std::random_device rd;
-  fs::path temp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-    temp = dir / ("." + PathText(path.filename()) + ".tmp" + std::to_string(rd() % 1000000));
-#ifdef _WIN32
-    fd = _wopen(temp.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, 0600);
-#else
-    fd = ::open(temp.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644);
-#endif
-  }
-  if (fd < 0) return fail("无法在目标文件夹中创建临时文件：" + PathText(dir));
+  // A private temporary in the target folder, so the final rename stays on one disk.
+  base::AtomicFile file(path);
+  if (!file.ok()) return fail("无法在目标文件夹中创建临时文件：" + PathText(dir));
+  const int fd = file.fd();
 
   bool ok = true;
   std::string why;
@@ -229,36 +221,14 @@ bool WritePackage(const fs::path& path, const std::vector<PackageEntry>& entries
       why = archive_error_string(h.a) ? archive_error_string(h.a) : "";
     }
   }
-#ifdef _WIN32
-  if (ok && _commit(fd) != 0) ok = false;
-  _close(fd);
-#else
-  if (ok && ::fsync(fd) != 0) {
+  if (ok && !file.Commit()) {
     ok = false;
-    why = std::strerror(errno);
-  }
-  ::close(fd);
-#endif
-  std::error_code ec;
-  if (ok) {
-    fs::rename(temp, path, ec);
-    if (ec) {
-      ok = false;
-      why = ec.message();
-    }
+    why = file.reason();
   }
   if (!ok) {
-    fs::remove(temp, ec);
+    file.Discard();
     return fail("无法保存工作簿 " + PathText(path) + "：" + why);
   }
-#ifndef _WIN32
-  // The rename itself reaches the disk with the folder.
-  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
-#endif
   return true;
 }
 

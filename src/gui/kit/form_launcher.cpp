@@ -40,7 +40,10 @@ Registry& Reg() {
   return registry;
 }
 
-void Report(const QString& text) { base::ReportError(text.toStdString()); }
+void Report(const QString& text,
+            const std::source_location& where = std::source_location::current()) {
+  base::ReportError(text.toStdString(), where);
+}
 
 // A launch JSON: nullopt when the text is not JSON. Callers skip empty texts first.
 std::optional<Json> ParseJson(const QString& text) {

@@ -174,7 +174,7 @@ TfrmMain::~TfrmMain() {
   try {
     FreeGroups();
   } catch (const std::exception& e) {
-    base::ReportError(std::string("error^资源释放异常：") + e.what());
+    base::ReportError(std::string("资源释放异常：") + e.what());
   }
 }
 

@@ -124,7 +124,7 @@ void TfrmMain::BuildMenu() {
   } catch (const std::exception& e) {
     NotifyWindow(this, Q(std::string("系统初始化异常，请联系客服热线") + kServiceLine + "！"),
                  base::NoticeCode::kShowText);
-    base::ReportError(std::string("error^初始化异常：") + e.what());
+    base::ReportError(std::string("初始化异常：") + e.what());
   }
 }
 
@@ -154,7 +154,7 @@ void TfrmMain::ClickItem(const QString& group_caption, const QString& caption) {
       try {
         OpenItem(item);
       } catch (const std::exception& e) {
-        base::ReportError(std::string("error^") + e.what());
+        base::ReportError(e.what());
       }
       group_bar_->setEnabled(true);
       busy_ = false;

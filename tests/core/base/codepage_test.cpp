@@ -34,10 +34,44 @@ TEST(CodepageTest, UnrepresentableCharacterBecomesQuestionMark) {
   EXPECT_EQ(ToAnsi("한"), "?");
 }
 
-TEST(CodepageTest, InvalidUtf8InputBecomesQuestionMark) {
-  EXPECT_EQ(ToAnsi("a\xFF"
-                   "b"),
-            "a?b");
+TEST(CodepageTest, InvalidUtf8InputBecomesOneQuestionMarkAndTheRestIsKept) {
+  // Each ill-formed part is one "?"; the valid characters after it are converted as usual.
+  struct Case {
+    std::string utf8;
+    std::string ansi;
+  };
+  const Case cases[] = {
+      {"a\xFF"
+       "b",
+       "a?b"},
+      {"\xE4"
+       "AB中文",
+       "?AB\xD6\xD0\xCE\xC4"},
+      {"\xE4\xB8"
+       "AB",
+       "?AB"},
+      {"x\xF0\x9F"
+       "y",
+       "x?y"},
+      {"\xC3"
+       "税",
+       "?\xCB\xB0"},
+      {"\xE0\x80\x80"
+       "a",
+       "???a"},
+      {"\xED\xA0\x80"
+       "a",
+       "???a"},
+      {"\x80\x80"
+       "a",
+       "??a"},
+      {"ab\xE4\xB8", "ab?"},
+      {"\xE4", "?"},
+      {"税\xFE\xFF税", "\xCB\xB0??\xCB\xB0"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ToAnsi(c.utf8), c.ansi) << testing::PrintToString(c.utf8);
+  }
 }
 
 TEST(CodepageTest, InvalidGbkBytesBecomeReplacementCharacter) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <source_location>
+#include <string_view>
 
 #include "core/base/codepage.h"
 #include "temp_dir.h"
@@ -209,6 +211,50 @@ TEST_F(LogExceptionTest, NewSourceFolderIsLoggedOnce) {
 TEST_F(LogExceptionTest, ReportErrorNamesThisFile) {
   ReportError("失败了");
   EXPECT_THAT(Text(), testing::HasSubstr(": log_test, error: \r\n失败了  \r\n"));
+}
+
+// A helper that reports for its caller, as the request and launcher helpers do.
+void ReportFor(std::string_view message,
+               const std::source_location& where = std::source_location::current()) {
+  ReportError(message, where);
+}
+
+TEST_F(LogExceptionTest, HelpersRecordTheirCallersLine) {
+  const int line = __LINE__ + 1;
+  ReportFor("请求失败");
+  EXPECT_THAT(Text(), testing::HasSubstr("in file(" + std::to_string(line) +
+                                         "): log_test, error: \r\n请求失败  \r\n"));
+}
+
+// The tree the tests were built from (their data folder is tests/data in it).
+const std::string kRoot =
+    std::filesystem::path(MBTQ_TEST_DATA).parent_path().parent_path().string();
+
+TEST(SourcePathTest, RelativeToTheSourceTree) {
+  struct Case {
+    std::string file;
+    std::string shown;
+  };
+  const Case cases[] = {
+      // As this build's compiler names this file (relative to the build folder with Ninja).
+      {std::source_location::current().file_name(), "tests/core/base/log_test.cpp"},
+      {kRoot + "/src/gui/kit/form_launcher.cpp", "src/gui/kit/form_launcher.cpp"},
+      {kRoot + "/src/core/net/request.cpp", "src/core/net/request.cpp"},
+      // A sibling folder whose name starts like the tree's is not inside it.
+      {kRoot + "-other/src/x.cpp", kRoot + "-other/src/x.cpp"},
+      {"/usr/include/c++/12/bits/basic_string.h", "/usr/include/c++/12/bits/basic_string.h"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SourcePath(c.file), c.shown) << c.file;
+}
+
+TEST_F(LogExceptionTest, RecordsNameTheFolderInsideTheTree) {
+  LogException("error^elsewhere (/a/b/x.cpp, line 1)");  // the folder is logged when it changes
+  ReportError("失败了");
+  const std::string text = Text();
+  EXPECT_THAT(text, testing::HasSubstr("[debug]tests/core/base\r\n"));
+  EXPECT_THAT(text, testing::Not(testing::HasSubstr(kRoot))) << text;
+  EXPECT_THAT(text, testing::Not(testing::HasSubstr("../"))) << text;
 }
 
 TEST(ProcessLoggerTest, StartAndStopLines) {

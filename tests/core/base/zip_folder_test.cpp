@@ -4,10 +4,12 @@
 #include <archive_entry.h>
 #include <gtest/gtest.h>
 #include <locale.h>
+#include <zlib.h>
 
 #include <map>
 
 #include "core/base/codepage.h"
+#include "core/base/log.h"
 #include "core/platform/process.h"
 #include "temp_dir.h"
 
@@ -74,7 +76,8 @@ class Utf8Locale {
 struct RawEntry {
   std::string name;
   std::string bytes;
-  std::string symlink;  // a link entry when not empty
+  std::string symlink;   // a link entry when not empty
+  std::string hardlink;  // a hard link to this entry when not empty
 };
 
 // An archive written directly, for entries ZipFolder itself would never write.
@@ -92,7 +95,10 @@ void WriteRawZip(const fs::path& path, const std::vector<RawEntry>& entries,
   for (const RawEntry& raw : entries) {
     archive_entry* entry = archive_entry_new();
     archive_entry_copy_pathname(entry, raw.name.c_str());
-    if (raw.symlink.empty()) {
+    if (!raw.hardlink.empty()) {
+      archive_entry_set_filetype(entry, AE_IFREG);
+      archive_entry_copy_hardlink(entry, raw.hardlink.c_str());
+    } else if (raw.symlink.empty()) {
       archive_entry_set_filetype(entry, AE_IFREG);
       archive_entry_set_size(entry, static_cast<la_int64_t>(raw.bytes.size()));
     } else {
@@ -237,12 +243,151 @@ TEST_F(ZipFolderTest, EntriesLeavingTheTargetAreRefused) {
   }
 }
 
-TEST_F(ZipFolderTest, LinksInsideTheTargetAreKept) {
-  const fs::path archive = temp_ / "links.zip";
-  WriteRawZip(archive, {{"sub/x.txt", "x", ""}, {"sub/link", "", "x.txt"}, {"top", "", "sub"}});
-  ASSERT_TRUE(Unpack(archive, temp_ / "target"));
-  EXPECT_EQ(fs::read_symlink(temp_ / "target" / "sub" / "link"), "x.txt");
-  EXPECT_EQ(test::ReadFile(temp_ / "target" / "top" / "x.txt"), "x");
+TEST_F(ZipFolderTest, LinkEntriesAreRefused) {
+  // Each link of the chain stays inside lexically, yet b/.. is the target's parent, a1/.. the
+  // one above, and so on until etc is /etc.
+  std::vector<RawEntry> chain = {{"b", "", "."}, {"a1", "", "b/.."}};
+  for (int i = 2; i <= 11; ++i) {
+    chain.push_back({"a" + std::to_string(i), "", "a" + std::to_string(i - 1) + "/.."});
+  }
+  chain.push_back({"etc", "", "a11/etc"});
+  struct Case {
+    const char* what;
+    std::vector<RawEntry> entries;
+  } cases[] = {
+      {"chain to /etc", chain},
+      {"link to a file beside it", {{"sub/x.txt", "x", ""}, {"sub/link", "", "x.txt"}}},
+      {"link to a folder", {{"sub/x.txt", "x", ""}, {"top", "", "sub"}}},
+      {"hard link", {{"x.txt", "x", ""}, {"y.txt", "", "", "x.txt"}}},
+  };
+  for (const Case& c : cases) {
+    const fs::path archive = temp_ / "links.zip";
+    const fs::path target = temp_ / "target";
+    WriteRawZip(archive, c.entries);
+    EXPECT_FALSE(Unpack(archive, target)) << c.what;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(target))) << c.what;
+  }
+}
+
+// A deflate stream of `chunks` MiB of zeros, and its CRC-32: after a full flush deflate starts
+// afresh, so every MiB compresses to the same bytes and a GiB costs one MiB of work.
+struct Zeros {
+  std::string deflated;
+  uint32_t crc = 0;
+  uint64_t size = 0;
+};
+
+Zeros DeflatedZeros(int chunks) {
+  const std::string mib(1 << 20, '\0');
+  z_stream z{};
+  EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY), Z_OK);
+  auto run = [&](int flush) {
+    std::string out(1 << 16, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(mib.data()));
+    z.avail_in = flush == Z_FINISH ? 0 : static_cast<uInt>(mib.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    deflate(&z, flush);
+    EXPECT_EQ(z.avail_in, 0u);
+    out.resize(out.size() - z.avail_out);
+    return out;
+  };
+  const std::string first = run(Z_FULL_FLUSH);
+  const std::string second = run(Z_FULL_FLUSH);
+  EXPECT_EQ(first, second);
+  const std::string end = run(Z_FINISH);
+  deflateEnd(&z);
+  Zeros zeros;
+  zeros.deflated.reserve(first.size() * chunks + end.size());
+  for (int i = 0; i < chunks; ++i) zeros.deflated += first;
+  zeros.deflated += end;
+  const uLong one = crc32(0, reinterpret_cast<const Bytef*>(mib.data()), mib.size());
+  for (int i = 0; i < chunks; ++i) zeros.crc = crc32_combine(zeros.crc, one, mib.size());
+  zeros.size = static_cast<uint64_t>(chunks) << 20;
+  return zeros;
+}
+
+void Put(std::string& out, uint64_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+// A plain ZIP of deflated entries; `declared` overrides the uncompressed size the headers give.
+std::string BombZip(int entries, const Zeros& zeros, uint64_t declared) {
+  std::string out, directory;
+  for (int i = 0; i < entries; ++i) {
+    const std::string name = "zeros" + std::to_string(i) + ".bin";
+    const uint64_t offset = out.size();
+    auto header = [&](std::string& to, bool central) {
+      Put(to, central ? 0x02014b50 : 0x04034b50, 4);
+      if (central) Put(to, 20, 2);  // made by
+      Put(to, 20, 2);               // needed
+      Put(to, 0, 2);                // flags
+      Put(to, 8, 2);                // deflate
+      Put(to, 0, 2);                // time
+      Put(to, 0x21, 2);             // 1980-01-01
+      Put(to, zeros.crc, 4);
+      Put(to, zeros.deflated.size(), 4);
+      Put(to, declared, 4);
+      Put(to, name.size(), 2);
+      Put(to, 0, 2);  // extra
+      if (central) {
+        Put(to, 0, 2);  // comment
+        Put(to, 0, 2);  // disk
+        Put(to, 0, 2);  // internal attributes
+        Put(to, 0, 4);  // external attributes
+        Put(to, offset, 4);
+      }
+      to += name;
+    };
+    header(out, false);
+    out += zeros.deflated;
+    header(directory, true);
+  }
+  const uint64_t directory_offset = out.size();
+  out += directory;
+  Put(out, 0x06054b50, 4);
+  Put(out, 0, 4);
+  Put(out, entries, 2);
+  Put(out, entries, 2);
+  Put(out, directory.size(), 4);
+  Put(out, directory_offset, 4);
+  Put(out, 0, 2);
+  return out;
+}
+
+TEST_F(ZipFolderTest, ArchivesThatUnpackFarBeyondTheirSizeAreRefused) {
+  const Zeros gib = DeflatedZeros(1024);
+  const Zeros mib = DeflatedZeros(1);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* reason;
+  } cases[] = {
+      {"one entry of 1 GiB", BombZip(1, gib, gib.size), "archive unpacks to too much data"},
+      {"1024 entries of 1 MiB", BombZip(1024, mib, mib.size), "archive unpacks to too much data"},
+      // libarchive's writer stops at the declared size.
+      {"1 GiB declared as 1 KiB", BombZip(1, gib, 1024), "Truncating file at 1024 bytes"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_LT(c.bytes.size(), 2u << 20) << c.what;
+    const fs::path archive = temp_ / "bomb.bk";
+    test::WriteFile(archive, c.bytes);
+    test::TempDir logs;
+    StartProcessLogger(logs.path(), "test");
+    EXPECT_FALSE(Unpack(archive, temp_ / "new-target")) << c.what;
+    // Refused for its size, not as a broken archive.
+    const std::string log = test::ReadFile(ProcessLogger()->CurrentFile());
+    StopProcessLogger();
+    EXPECT_NE(log.find(c.reason), std::string::npos) << log;
+    EXPECT_FALSE(fs::exists(temp_ / "new-target")) << c.what;
+    test::WriteFile(temp_ / "target" / "mine.txt", "mine");
+    EXPECT_FALSE(Unpack(archive, temp_ / "target")) << c.what;
+    EXPECT_EQ(ReadTree(temp_ / "target"), (Tree{{"mine.txt", "mine"}})) << c.what;
+  }
+  // The same shape at a sane size unpacks.
+  test::WriteFile(temp_ / "small.bk", BombZip(3, mib, mib.size));
+  ASSERT_TRUE(Unpack(temp_ / "small.bk", temp_ / "small"));
+  EXPECT_EQ(fs::file_size(temp_ / "small" / "zeros2.bin"), 1u << 20);
 }
 
 TEST_F(ZipFolderTest, FailedExtractionLeavesNothing) {
@@ -305,12 +450,27 @@ TEST_F(ZipFolderTest, FailedBackupKeepsThePreviousOne) {
 
 TEST_F(ZipFolderTest, NewBackupReplacesThePreviousOne) {
   test::WriteFile(backup_, "previous backup");
-  // A stale .zip from an interrupted run does not survive either.
-  test::WriteFile(backup_.parent_path() / "91110000MA01ABCD2X.zip", "stale");
   ASSERT_TRUE(ZipFolder(backup_, root_, {"印花税"}, 0, false));
   EXPECT_EQ(BackupFolder(), std::vector<std::string>{backup_.filename().string()});
   ASSERT_TRUE(Unpack(backup_, temp_ / "restored"));
   EXPECT_EQ(ReadTree(temp_ / "restored"), (Tree{{"印花税", kDir}, {"印花税/空目录", kDir}}));
+}
+
+TEST_F(ZipFolderTest, AZipBesideTheBackupIsNeverTouched) {
+  // The clerk's own archive of the same name; packing, unpacking and failing leave it be.
+  const fs::path zip = backup_.parent_path() / "91110000MA01ABCD2X.zip";
+  ASSERT_TRUE(Pack(zip));
+  const std::string theirs = test::ReadFile(zip);
+  const std::vector<std::string> both = {backup_.filename().string(), zip.filename().string()};
+  ASSERT_TRUE(Pack(backup_));
+  EXPECT_EQ(BackupFolder(), both);
+  ASSERT_TRUE(Unpack(backup_, temp_ / "restored"));
+  EXPECT_EQ(ReadTree(temp_ / "restored"), kSaved);
+  EXPECT_FALSE(ZipFolder(backup_, root_, {"不存在"}, 0, false));
+  SetBackupPassword("other");
+  EXPECT_FALSE(Unpack(backup_, temp_ / "other"));
+  EXPECT_EQ(BackupFolder(), both);
+  EXPECT_EQ(test::ReadFile(zip), theirs);
 }
 
 TEST_F(ZipFolderTest, PasswordComesFromTheSetting) {
