@@ -11,24 +11,20 @@
 #include <QPointer>
 #include <QScreen>
 #include <exception>
-#include <nlohmann/json.hpp>
-#include <optional>
 
+#include "core/base/launch_request.h"
 #include "core/base/log.h"
 #include "core/base/messages.h"
 #include "gui/kit/current_window.h"
+#include "gui/kit/qt_text.h"
 #include "gui/kit/window_ref.h"
 
 namespace mbtq::gui {
 namespace {
 
-using Json = nlohmann::ordered_json;
-
 constexpr char kModalResult[] = "mbtqModalResult";
 constexpr char kDockTop[] = "mbtqDockTop";
 constexpr char kDockKeeper[] = "mbtqDockKeeper";
-constexpr int kDefaultWidth = 1000;
-constexpr int kDefaultHeight = 600;
 
 struct Registry {
   QHash<QString, FormFactory> factories;
@@ -41,46 +37,6 @@ Registry& Reg() {
 }
 
 void Report(const QString& text) { base::ReportError(text.toStdString()); }
-
-// A launch JSON: nullopt when the text is not JSON. Callers skip empty texts first.
-std::optional<Json> ParseJson(const QString& text) {
-  Json doc = Json::parse(text.toStdString(), nullptr, false);
-  if (doc.is_discarded()) return std::nullopt;
-  return doc;
-}
-
-// A key's value as text; missing keys and JSON null read as "".
-QString Key(const Json& doc, const char* key) {
-  if (!doc.is_object()) return {};
-  auto it = doc.find(key);
-  if (it == doc.end() || it->is_null()) return {};
-  if (it->is_string()) return QString::fromStdString(it->get<std::string>());
-  return QString::fromStdString(it->dump());
-}
-
-int IntOr(const QString& text, int fallback) {
-  bool ok = false;
-  const int value = text.trimmed().toInt(&ok);
-  return ok ? value : fallback;
-}
-
-bool BoolOf(const Json& value) {
-  if (value.is_boolean()) return value.get<bool>();
-  if (value.is_number()) return value.get<double>() != 0;
-  if (value.is_string()) {
-    const QString text = QString::fromStdString(value.get<std::string>()).trimmed();
-    return text.compare("true", Qt::CaseInsensitive) == 0 || text == "1";
-  }
-  return false;
-}
-
-bool IsTop(const QString& parm) {
-  if (parm.trimmed().isEmpty()) return false;
-  auto doc = ParseJson(parm);
-  if (!doc || !doc->is_object()) return false;
-  auto it = doc->find("istop");
-  return it != doc->end() && BoolOf(*it);
-}
 
 // Finds or makes the window, painted in the form colour.
 QWidget* Obtain(const QString& class_name) {
@@ -97,46 +53,59 @@ QWidget* Obtain(const QString& class_name) {
 
 // Reads one JSON of a modal launch; false ends the launch.
 bool ApplyModalJson(QWidget* window, const QString& text, bool first) {
-  if (text.trimmed().isEmpty()) return true;
-  auto doc = ParseJson(text);
-  if (!doc) return false;
-  const QString funname = Key(*doc, "funname");
-  const QString parm = Key(*doc, "parm");
-  const QString state = Key(*doc, "WindowState");
-  if (state == "1") {
-    window->setWindowState(Qt::WindowMinimized);
-  } else if (state == "2") {
-    window->setWindowState(Qt::WindowMaximized);
-  } else if (state == "3") {
-    window->setWindowState(Qt::WindowNoState);
-    if (first) {
-      window->resize(IntOr(Key(*doc, "formWidth"), kDefaultWidth),
-                     IntOr(Key(*doc, "formHeight"), kDefaultHeight));
-    } else {
-      window->resize(kDefaultWidth, kDefaultHeight);
-    }
+  base::LaunchRequest request;
+  switch (base::ReadLaunchRequest(text.toStdString(), &request)) {
+    case base::LaunchRead::kBlank:
+      return true;
+    case base::LaunchRead::kNotJson:
+      return false;
+    case base::LaunchRead::kRead:
+      break;
   }
-  const QString caption = Key(*doc, "formCaption");
+  switch (request.window_state) {
+    case base::LaunchWindowState::kMinimized:
+      window->setWindowState(Qt::WindowMinimized);
+      break;
+    case base::LaunchWindowState::kMaximized:
+      window->setWindowState(Qt::WindowMaximized);
+      break;
+    case base::LaunchWindowState::kSized:
+      window->setWindowState(Qt::WindowNoState);
+      // Only the first JSON chooses the size; a second one restores the default.
+      if (first) {
+        window->resize(request.form_width, request.form_height);
+      } else {
+        window->resize(base::kDefaultFormWidth, base::kDefaultFormHeight);
+      }
+      break;
+    case base::LaunchWindowState::kUnchanged:
+      break;
+  }
+  const QString caption = Q(request.form_caption);
   if (first || !caption.isEmpty()) window->setWindowTitle(caption);
-  if (!funname.isEmpty() && !CallPublished(window, funname, parm)) return false;
-  return true;
+  return request.funname.empty() || CallPublished(window, Q(request.funname), Q(request.parm));
 }
 
-// Ends the modal loop of a plain window when it hides, closes or goes away.
+// Ends the modal loop of a plain window once it has really closed or gone away. A close
+// event only asks (the window may refuse it), and minimising sends a hide event while the
+// window stays visible, so neither ends the loop by itself.
 class ModalWatch : public QObject {
  public:
-  ModalWatch(QWidget* window, QEventLoop* loop) : loop_(loop) {
+  ModalWatch(QWidget* window, QEventLoop* loop) : window_(window), loop_(loop) {
     window->installEventFilter(this);
     connect(window, &QObject::destroyed, loop, &QEventLoop::quit);
   }
 
  protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Hide || event->type() == QEvent::Close) loop_->quit();
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == window_ && event->type() == QEvent::Hide && !window_->isVisible()) {
+      loop_->quit();
+    }
     return false;
   }
 
  private:
+  QWidget* window_;
   QEventLoop* loop_;
 };
 
@@ -206,19 +175,16 @@ void Dock(QWidget* window, QWidget* host, bool top) {
 }  // namespace
 
 void RegisterFormClass(const QString& class_name, FormFactory factory) {
-  RegisterFormClasses();
   Reg().factories.insert(class_name, std::move(factory));
 }
 
 void UnregisterFormClass(const QString& class_name) { Reg().factories.remove(class_name); }
 
 bool IsFormClassRegistered(const QString& class_name) {
-  RegisterFormClasses();
   return Reg().factories.contains(class_name);
 }
 
 QStringList RegisteredFormClasses() {
-  RegisterFormClasses();
   QStringList names = Reg().factories.keys();
   names.sort();
   return names;
@@ -227,7 +193,6 @@ QStringList RegisteredFormClasses() {
 QString ComponentNameOf(const QString& class_name) { return class_name.mid(1); }
 
 QWidget* CreateFormByName(const QString& class_name) {
-  RegisterFormClasses();
   auto it = Reg().factories.constFind(class_name);
   if (it == Reg().factories.constEnd() || !*it) {
     Report(class_name + QString::fromUtf8(" 窗口类未注册"));
@@ -237,7 +202,7 @@ QWidget* CreateFormByName(const QString& class_name) {
   try {
     window = (*it)();
   } catch (const std::exception& e) {
-    Report(class_name + " " + QString::fromUtf8(e.what()));
+    Report(class_name + " " + Q(e.what()));
     return nullptr;
   }
   if (!window) {
@@ -300,7 +265,7 @@ int ShowFormModal(QWidget* owner, const QString& class_name, const QString& firs
     if (!ApplyModalJson(window, first_json, true)) return finish(-1);
     if (!ApplyModalJson(window, second_json, false)) return finish(-1);
   } catch (const std::exception& e) {
-    Report(class_name + " " + QString::fromUtf8(e.what()));
+    Report(class_name + " " + Q(e.what()));
     return finish(-1);
   }
   SetCurrentWindow(window);
@@ -325,31 +290,27 @@ QWidget* ShowFormDocked(const QString& class_name, QWidget* host, bool* obtained
       break;
     }
 
-    std::optional<Json> before;
-    QString parm;
-    if (!before_show_json.trimmed().isEmpty()) {
-      before = ParseJson(before_show_json);
-      if (!before) return window;
-      parm = Key(*before, "parm");
-      const QString funname = Key(*before, "funname");
-      if (!funname.isEmpty()) {
-        bool accepted = false;
-        try {
-          accepted = CallPublished(window, funname, parm);
-        } catch (const std::exception& e) {
-          Report(class_name + " " + QString::fromUtf8(e.what()));
-        }
-        if (!accepted) return window;
+    base::LaunchRequest before;
+    const base::LaunchRead before_read =
+        base::ReadLaunchRequest(before_show_json.toStdString(), &before);
+    if (before_read == base::LaunchRead::kNotJson) return window;
+    if (!before.funname.empty()) {
+      bool accepted = false;
+      try {
+        accepted = CallPublished(window, Q(before.funname), Q(before.parm));
+      } catch (const std::exception& e) {
+        Report(class_name + " " + Q(e.what()));
       }
+      if (!accepted) return window;
     }
 
     const bool was_showing = window->isVisible();
     if (host) {
       window->resize(window->width(), kDockedClientHeight);
-      Dock(window, host, IsTop(parm));
+      Dock(window, host, base::LaunchParmIsTop(before.parm));
     }
     if (window->isVisible()) window->hide();
-    if (before) window->setWindowTitle(Key(*before, "formCaption"));
+    if (before_read == base::LaunchRead::kRead) window->setWindowTitle(Q(before.form_caption));
 
     if (host) {
       window->move(0, 0);
@@ -364,20 +325,18 @@ QWidget* ShowFormDocked(const QString& class_name, QWidget* host, bool* obtained
     window->raise();
     window->activateWindow();
 
-    if (!after_show_json.trimmed().isEmpty()) {
-      if (auto after = ParseJson(after_show_json)) {
-        const QString funname = Key(*after, "funname");
-        if (!funname.isEmpty()) {
-          try {
-            CallPublished(window, funname, Key(*after, "parm"));
-          } catch (const std::exception& e) {
-            Report(class_name + " " + QString::fromUtf8(e.what()));
-          }
-        }
+    // An after-show JSON that is not JSON is ignored.
+    base::LaunchRequest after;
+    if (base::ReadLaunchRequest(after_show_json.toStdString(), &after) == base::LaunchRead::kRead &&
+        !after.funname.empty()) {
+      try {
+        CallPublished(window, Q(after.funname), Q(after.parm));
+      } catch (const std::exception& e) {
+        Report(class_name + " " + Q(e.what()));
       }
     }
   } catch (const std::exception& e) {
-    Report(class_name + " " + QString::fromUtf8(e.what()));
+    Report(class_name + " " + Q(e.what()));
   }
   return window;
 }
