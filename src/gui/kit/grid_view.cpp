@@ -14,7 +14,9 @@
 #include "core/base/messages.h"
 #include "gui/kit/current_window.h"
 #include "gui/kit/grid_view_delegate.h"
+#include "gui/kit/grid_view_navigator.h"
 #include "gui/kit/grid_view_strips.h"
+#include "gui/kit/qt_text.h"
 #include "gui/kit/window_ref.h"
 
 namespace mbtq::gui {
@@ -111,6 +113,8 @@ GridView::GridView(QWidget* parent) : QWidget(parent) {
   filter_bar_->hide();
   footer_ = new GridFooter(this);
   footer_->hide();
+  navigator_ = new GridNavigator(this);
+  navigator_->hide();
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -119,11 +123,35 @@ GridView::GridView(QWidget* parent) : QWidget(parent) {
   layout->addWidget(filter_bar_);
   layout->addWidget(view_, 1);
   layout->addWidget(footer_);
+  layout->addWidget(navigator_);
 
   connect(model_, &GridModel::CurrentRecordChanged, this, &GridView::OnTableCurrentChanged);
   connect(model_, &GridModel::ValuesChanged, this, [this] {
     InvalidateFooter();
     ScheduleRowFit();
+    UpdateNavigator();
+  });
+  connect(navigator_, &GridNavigator::MoveRequested, this, [this](GridNavigator::Move move) {
+    db::MemTable* table = Table();
+    if (!table || !table->Active()) return;
+    // An open editor's text belongs to the record being left; the table posts it first.
+    view_->CommitOpenEditor();
+    static_cast<GridTableView*>(frozen_view_)->CommitOpenEditor();
+    switch (move) {
+      case GridNavigator::Move::kFirst:
+        table->First();
+        break;
+      case GridNavigator::Move::kPrior:
+        table->Prior();
+        break;
+      case GridNavigator::Move::kNext:
+        table->Next();
+        break;
+      case GridNavigator::Move::kLast:
+        table->Last();
+        break;
+    }
+    view_->setFocus();
   });
   connect(model_, &GridModel::ValueRefused, this,
           [](const QString& error) { base::ShowMsg(db::MessageOwner(), error.toStdString()); });
@@ -189,10 +217,10 @@ void GridView::BuildDefaultColumns() {
   if (Table()) {
     for (const db::FieldDef& def : Table()->Fields()) {
       GridColumn column;
-      column.field = QString::fromStdString(def.name);
-      column.caption = QString::fromStdString(def.DisplayName());
+      column.field = Q(def.name);
+      column.caption = Q(def.DisplayName());
       column.width = def.kind == db::FieldKind::kBoolean ? 50 : 100;
-      column.display_format = QString::fromStdString(db::DisplayFormatOf(def.kind));
+      column.display_format = Q(db::DisplayFormatOf(def.kind));
       columns.push_back(std::move(column));
     }
   }
@@ -312,6 +340,17 @@ void GridView::SetFooterVisible(bool on) {
 
 bool GridView::FooterVisible() const { return !footer_->isHidden(); }
 
+void GridView::SetNavigator(bool on) {
+  navigator_->setVisible(on);
+  UpdateNavigator();
+}
+
+void GridView::UpdateNavigator() {
+  const db::MemTable* table = Table();
+  const bool active = table && table->Active();
+  navigator_->UpdateButtons(active ? table->RecNo() : -1, active ? table->RecordCount() : 0);
+}
+
 QWidget* GridView::Footer() const { return footer_; }
 
 void GridView::SetFooterColors(QColor background, QColor text, bool bold) {
@@ -396,14 +435,12 @@ std::pair<int, int> GridView::ColumnSpan(int column) const {
 int GridView::LeftOfColumns() const { return view_->x() + view_->viewport()->x(); }
 
 std::string GridView::ColumnCaption(std::string_view field) const {
-  const int column =
-      ColumnOfField(QString::fromUtf8(field.data(), static_cast<qsizetype>(field.size())));
+  const int column = ColumnOfField(Q(field));
   return column < 0 ? std::string() : Columns()[column].caption.toStdString();
 }
 
 void GridView::FocusField(std::string_view field) {
-  const int column =
-      ColumnOfField(QString::fromUtf8(field.data(), static_cast<qsizetype>(field.size())));
+  const int column = ColumnOfField(Q(field));
   SetCurrentColumn(column);
   view_->setFocus();
 }
@@ -439,6 +476,7 @@ void GridView::OnTableCurrentChanged(int row) {
     }
     syncing_ = false;
   }
+  UpdateNavigator();
   emit CurrentRecordChanged(row);
 }
 

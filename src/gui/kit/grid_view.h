@@ -1,7 +1,8 @@
 // The data grid over an in-memory table: editable or read-only cells, tick-box columns that
 // toggle on click, drop-down pick lists, one footer row of sums, counts and fixed texts, bold
 // titles that act as buttons, per-column filters and a search panel, a frozen first column,
-// record numbers and a row colour hook. It is also the MessageGrid of record checks.
+// record numbers, a record navigator and a row colour hook. It is also the MessageGrid of record
+// checks.
 #pragma once
 
 #include <QColor>
@@ -21,6 +22,7 @@ namespace mbtq::gui {
 class GridDelegate;
 class GridFooter;
 class GridFilterBar;
+class GridNavigator;
 
 // The table view of the grid; keeps the cursor out from under the frozen columns.
 class GridTableView : public QTableView {
@@ -80,6 +82,9 @@ class GridView : public QWidget, public db::MessageGridPort {
   void SetFilterRow(bool on);
   void SetFooterVisible(bool on);
   bool FooterVisible() const;
+  // The first / prior / next / last buttons under the rows.
+  void SetNavigator(bool on);
+  GridNavigator* Navigator() const { return navigator_; }
   void SetFooterColors(QColor background, QColor text, bool bold);
   void SetRowColorHook(GridModel::RowColorHook hook);
   // Columns take the width of their content (titles included).
@@ -136,6 +141,7 @@ class GridView : public QWidget, public db::MessageGridPort {
   void UpdateStrips();
   void InvalidateFooter();
   void ScheduleRowFit();
+  void UpdateNavigator();
 
   GridModel* model_;
   GridDelegate* delegate_;
@@ -145,6 +151,7 @@ class GridView : public QWidget, public db::MessageGridPort {
   QLineEdit* search_edit_;
   GridFilterBar* filter_bar_;
   GridFooter* footer_;
+  GridNavigator* navigator_;
   int frozen_ = 0;
   int last_column_ = 0;  // the cursor's column, kept across resets
   bool auto_fit_ = false;

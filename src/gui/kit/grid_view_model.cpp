@@ -2,46 +2,9 @@
 
 #include <QPixmap>
 
-#include "core/base/date_text.h"
-#include "core/base/decimal_text.h"
+#include "gui/kit/qt_text.h"
 
 namespace mbtq::gui {
-namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-
-}  // namespace
-
-QString FormatCell(const db::FieldDef& def, const std::string& display_format,
-                   const QHash<QString, QString>& picks, const db::Value& value) {
-  if (db::IsNull(value) || def.kind == db::FieldKind::kBinary) return {};
-  if (!picks.isEmpty()) {
-    const QString text = Q(db::MemTable::CellText(def, value));
-    return picks.value(text, text);
-  }
-  if (!display_format.empty()) {
-    switch (def.kind) {
-      case db::FieldKind::kCurrency:
-        if (auto number = db::ValueNumber(value)) {
-          return Q(base::FormatNumber(*number, display_format));
-        }
-        break;
-      case db::FieldKind::kDate:
-      case db::FieldKind::kDateTime: {
-        base::CivilDate date;
-        if (const auto* text = std::get_if<std::string>(&value);
-            text && base::ParseDate(*text, &date)) {
-          return Q(base::FormatDate(date, display_format));
-        }
-        break;
-      }
-      default:
-        break;
-    }
-  }
-  return Q(db::MemTable::CellText(def, value));
-}
-
 GridModel::GridModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 GridModel::~GridModel() {
@@ -70,16 +33,18 @@ void GridModel::SetColumns(std::vector<GridColumn> columns) {
 
 void GridModel::Rebind() {
   fields_.clear();
-  picks_.clear();
   formats_.clear();
+  const auto texts = [](const QStringList& list) {
+    std::vector<std::string> out;
+    for (const QString& text : list) out.push_back(text.toStdString());
+    return out;
+  };
   for (const GridColumn& column : columns_) {
     fields_.push_back(table_ ? table_->FieldIndex(column.field.toStdString()) : -1);
-    QHash<QString, QString> picks;
-    for (int i = 0; i < column.key_list.size() && i < column.pick_list.size(); ++i) {
-      picks.insert(column.key_list[i], column.pick_list[i]);
-    }
-    picks_.push_back(std::move(picks));
-    formats_.push_back(column.display_format.toStdString());
+    db::CellFormat format;
+    format.display_format = column.display_format.toStdString();
+    format.picks = db::PickMap(texts(column.key_list), texts(column.pick_list));
+    formats_.push_back(std::move(format));
   }
 }
 
@@ -89,12 +54,10 @@ int GridModel::FieldOf(int column) const {
   return table_ && field < static_cast<int>(table_->Fields().size()) ? field : -1;
 }
 
-CellFormat GridModel::FormatOf(int column) const {
-  CellFormat format;
+db::CellFormat GridModel::FormatOf(int column) const {
+  db::CellFormat format = formats_[column];
   const int field = FieldOf(column);
   if (field >= 0) format.def = table_->Fields()[field];
-  format.display_format = formats_[column];
-  format.picks = picks_[column];
   return format;
 }
 
@@ -128,7 +91,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
       if (field < 0 || IsCheckColumn(column)) return {};
       const db::Value& value = table_->RecordAt(index.row())[field];
       if (db::IsNull(value)) return {};
-      return FormatCell(table_->Fields()[field], formats_[column], picks_[column], value);
+      return Q(db::FormatCell(FormatOf(column), value));
     }
     case Qt::EditRole: {
       if (field < 0) return {};

@@ -5,13 +5,13 @@
 
 #include <QAbstractTableModel>
 #include <QColor>
-#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <optional>
 #include <vector>
 
+#include "core/db/cell_text.h"
 #include "core/db/grid_schema.h"
 #include "core/db/mem_table.h"
 
@@ -31,20 +31,6 @@ struct GridColumn {
   Qt::Alignment alignment = Qt::AlignCenter;
 };
 
-// What a cell's text needs besides its value; copied into row filters so they stand alone.
-struct CellFormat {
-  db::FieldDef def;
-  std::string display_format;
-  QHash<QString, QString> picks;  // key -> shown text
-};
-
-// The text a cell shows.
-QString FormatCell(const db::FieldDef& def, const std::string& display_format,
-                   const QHash<QString, QString>& picks, const db::Value& value);
-inline QString FormatCell(const CellFormat& format, const db::Value& value) {
-  return FormatCell(format.def, format.display_format, format.picks, value);
-}
-
 class GridModel : public QAbstractTableModel {
   Q_OBJECT
  public:
@@ -59,7 +45,7 @@ class GridModel : public QAbstractTableModel {
   const std::vector<GridColumn>& Columns() const { return columns_; }
   // Field index of a column in the table; -1 when the table has no such field.
   int FieldOf(int column) const;
-  CellFormat FormatOf(int column) const;
+  db::CellFormat FormatOf(int column) const;
   bool IsCheckColumn(int column) const;
 
   void SetReadOnly(bool on) { read_only_ = on; }
@@ -92,8 +78,7 @@ class GridModel : public QAbstractTableModel {
   int observer_ = 0;
   std::vector<GridColumn> columns_;
   std::vector<int> fields_;
-  std::vector<QHash<QString, QString>> picks_;
-  std::vector<std::string> formats_;
+  std::vector<db::CellFormat> formats_;  // field definitions filled by FormatOf
   bool read_only_ = false;
   bool numbers_ = false;
   int number_step_ = 1;

@@ -2,10 +2,10 @@
 
 #include <QPalette>
 
+#include "gui/kit/qt_text.h"
+
 namespace mbtq::gui {
 namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 QStringList ListOf(const std::vector<std::string>& items) {
   QStringList list;
