@@ -30,14 +30,12 @@ inline constexpr int kMrCancel = 2;
 
 using FormFactory = std::function<QWidget*()>;
 
-// The factory table. A registration under a name already present replaces it.
+// The factory table; the program fills it at start. A registration under a name already
+// present replaces it.
 void RegisterFormClass(const QString& class_name, FormFactory factory);
 void UnregisterFormClass(const QString& class_name);
 bool IsFormClassRegistered(const QString& class_name);
 QStringList RegisteredFormClasses();
-// Registers the program's window classes (once; later calls do nothing). Called by the
-// launcher before its first lookup, so each class is known from program start.
-void RegisterFormClasses();
 
 // A new window of the class, owned by the application (parentless, kept in the launcher's
 // list until freed), or null when the class is not registered (logged with its name) or its
