@@ -1,4 +1,5 @@
 #include "gui/kit/spreadsheet_view.h"
+#include "gui/kit/qt_text.h"
 
 #include <QLineEdit>
 #include <QPainter>
@@ -131,7 +132,7 @@ void SpreadsheetView::RebuildTabs() {
     for (int i = 0; i < book_->SheetCount(); ++i) {
       const sheet::Sheet& s = book_->GetSheet(i);
       if (s.state() != sheet::SheetState::kVisible) continue;
-      int t = tabs_->addTab(QString::fromStdString(s.caption()));
+      int t = tabs_->addTab(Q(s.caption()));
       tabs_->setTabData(t, i);
       if (i == active_sheet_) current = t;
     }

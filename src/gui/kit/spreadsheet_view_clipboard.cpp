@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <algorithm>
 
+#include "gui/kit/qt_text.h"
 #include "gui/kit/spreadsheet_view.h"
 
 namespace mbtq::gui {
@@ -99,8 +100,7 @@ void SpreadsheetView::CopySelection() const {
   TextTable rows;
   for (int row = r.top; row <= r.bottom; ++row) {
     QStringList line;
-    for (int col = r.left; col <= r.right; ++col)
-      line << QString::fromStdString(s->DisplayText(row, col));
+    for (int col = r.left; col <= r.right; ++col) line << Q(s->DisplayText(row, col));
     rows.push_back(line);
   }
   QApplication::clipboard()->setText(FormatTsv(rows));

@@ -8,6 +8,7 @@
 #include <charconv>
 
 #include "core/sheet/number_format.h"
+#include "gui/kit/qt_text.h"
 #include "gui/kit/spreadsheet_view.h"
 
 namespace mbtq::gui {
@@ -152,12 +153,12 @@ bool SpreadsheetView::BeginEdit(const QString& initial, bool replace) {
     // The cell's content as it was typed: the formula, or the number without its format.
     const sheet::Cell* cell = s->Find(row, col);
     if (cell && cell->HasFormula())
-      text = QString::fromStdString("=" + cell->formula);
+      text = Q("=" + cell->formula);
     else if (cell && cell->type == sheet::CellType::kNumber &&
              !sheet::IsDateFormat(sheet::StyleFormatCode(s->CellStyle(row, col))))
-      text = QString::fromStdString(s->PlainText(row, col));
+      text = Q(s->PlainText(row, col));
     else
-      text = QString::fromStdString(s->DisplayText(row, col));
+      text = Q(s->DisplayText(row, col));
   }
   edit_initial_ = replace ? QString() : text;
   enter_mode_ = replace;

@@ -1,4 +1,5 @@
 #include "gui/kit/spreadsheet_view_headers.h"
+#include "gui/kit/qt_text.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -63,8 +64,7 @@ void PaintHeaders(QPainter& p, const ScreenLayout& layout, const SheetGeometry& 
       p.setPen(look.line);
       p.drawLine(x + w - 1, 0, x + w - 1, hh - 1);
       p.setPen(look.text);
-      p.drawText(cell.adjusted(0, 0, -1, -1), Qt::AlignCenter,
-                 QString::fromStdString(sheet::ColumnName(c)));
+      p.drawText(cell.adjusted(0, 0, -1, -1), Qt::AlignCenter, Q(sheet::ColumnName(c)));
       if (selected) p.fillRect(QRect(x, hh - 2, w, 2), look.mark);
     }
     p.restore();

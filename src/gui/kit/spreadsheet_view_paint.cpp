@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "core/sheet/number_format.h"
+#include "gui/kit/qt_text.h"
 
 namespace mbtq::gui {
 namespace {
@@ -77,7 +78,7 @@ QBrush MakeFill(const sheet::Fill& fill, bool* has_fill) {
 }
 
 QFont MakeFont(const sheet::Font& f, double dpi) {
-  QFont font(QString::fromStdString(f.name));
+  QFont font(Q(f.name));
   font.setPixelSize(std::max(1, static_cast<int>(std::lround(f.size * dpi / 72.0))));
   font.setBold(f.bold);
   font.setItalic(f.italic);
@@ -106,8 +107,7 @@ QString ShownText(const sheet::Sheet& sheet, int row, int col, bool show_zero_va
   const sheet::Cell* cell = sheet.Find(row, col);
   if (!cell || cell->type == sheet::CellType::kEmpty) return {};
   if (!show_zero_values && cell->type == sheet::CellType::kNumber && cell->number == 0) return {};
-  return QString::fromStdString(
-      sheet::CellDisplayText(*cell, sheet.workbook().styles().Get(cell->style)));
+  return Q(sheet::CellDisplayText(*cell, sheet.workbook().styles().Get(cell->style)));
 }
 
 int DigitWidthOf(const QFont& font) {
