@@ -1,4 +1,4 @@
-#include "gui/kit/spreadsheet_view.h"
+#include "gui/kit/spreadsheet/spreadsheet_view.h"
 #include "gui/kit/qt_text.h"
 
 #include <QLineEdit>

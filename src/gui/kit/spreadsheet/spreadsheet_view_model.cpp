@@ -1,4 +1,4 @@
-#include "gui/kit/spreadsheet_view_model.h"
+#include "gui/kit/spreadsheet/spreadsheet_view_model.h"
 
 #include <algorithm>
 #include <charconv>

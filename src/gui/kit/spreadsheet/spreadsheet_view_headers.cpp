@@ -1,4 +1,4 @@
-#include "gui/kit/spreadsheet_view_headers.h"
+#include "gui/kit/spreadsheet/spreadsheet_view_headers.h"
 #include "gui/kit/qt_text.h"
 
 #include <QFontMetrics>

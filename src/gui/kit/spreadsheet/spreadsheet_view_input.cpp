@@ -8,7 +8,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 
-#include "gui/kit/spreadsheet_view.h"
+#include "gui/kit/spreadsheet/spreadsheet_view.h"
 
 namespace mbtq::gui {
 

@@ -13,9 +13,9 @@
 
 #include "core/sheet/cell_address.h"
 #include "core/sheet/workbook.h"
-#include "gui/kit/spreadsheet_view_headers.h"
-#include "gui/kit/spreadsheet_view_model.h"
-#include "gui/kit/spreadsheet_view_paint.h"
+#include "gui/kit/spreadsheet/spreadsheet_view_headers.h"
+#include "gui/kit/spreadsheet/spreadsheet_view_model.h"
+#include "gui/kit/spreadsheet/spreadsheet_view_paint.h"
 
 class QLineEdit;
 class QScrollBar;

@@ -14,7 +14,7 @@
 
 #include "core/sheet/style.h"
 #include "core/sheet/workbook.h"
-#include "gui/kit/spreadsheet_view_model.h"
+#include "gui/kit/spreadsheet/spreadsheet_view_model.h"
 
 class QPainter;
 

@@ -9,7 +9,7 @@
 
 #include "core/sheet/number_format.h"
 #include "gui/kit/qt_text.h"
-#include "gui/kit/spreadsheet_view.h"
+#include "gui/kit/spreadsheet/spreadsheet_view.h"
 
 namespace mbtq::gui {
 namespace {

@@ -1,4 +1,4 @@
-#include "gui/kit/spreadsheet_view_paint.h"
+#include "gui/kit/spreadsheet/spreadsheet_view_paint.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>

@@ -1,11 +1,11 @@
-#include "gui/kit/spreadsheet_view_clipboard.h"
+#include "gui/kit/spreadsheet/spreadsheet_view_clipboard.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <algorithm>
 
 #include "gui/kit/qt_text.h"
-#include "gui/kit/spreadsheet_view.h"
+#include "gui/kit/spreadsheet/spreadsheet_view.h"
 
 namespace mbtq::gui {
 

@@ -7,7 +7,7 @@
 #include <QPoint>
 
 #include "core/sheet/cell_address.h"
-#include "gui/kit/spreadsheet_view_model.h"
+#include "gui/kit/spreadsheet/spreadsheet_view_model.h"
 
 class QPainter;
 
