@@ -1,4 +1,4 @@
-#include "gui/kit/grid_view.h"
+#include "gui/kit/grid/grid_view.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 
 #include "core/bureau/grid_schemas.h"
 #include "fake_ui.h"
-#include "gui/kit/grid_view_navigator.h"
-#include "gui/kit/grid_view_schema.h"
+#include "gui/kit/grid/grid_view_navigator.h"
+#include "gui/kit/grid/grid_view_schema.h"
 #include "qt_app.h"
 
 namespace mbtq::gui {

@@ -1,4 +1,4 @@
-#include "gui/kit/grid_view_delegate.h"
+#include "gui/kit/grid/grid_view_delegate.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -6,7 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "gui/kit/grid_view_model.h"
+#include "gui/kit/grid/grid_view_model.h"
 
 namespace mbtq::gui {
 

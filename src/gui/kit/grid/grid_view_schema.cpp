@@ -1,4 +1,4 @@
-#include "gui/kit/grid_view_schema.h"
+#include "gui/kit/grid/grid_view_schema.h"
 
 #include <QPalette>
 

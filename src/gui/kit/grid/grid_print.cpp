@@ -1,4 +1,4 @@
-#include "gui/kit/grid_print.h"
+#include "gui/kit/grid/grid_print.h"
 
 #include <QDateTime>
 #include <QFontMetrics>
@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "gui/kit/grid_view.h"
+#include "gui/kit/grid/grid_view.h"
 
 namespace mbtq::gui {
 namespace {

@@ -15,7 +15,7 @@
 
 #include "core/db/grid_schema.h"
 #include "core/db/mem_table.h"
-#include "gui/kit/grid_view_model.h"
+#include "gui/kit/grid/grid_view_model.h"
 
 namespace mbtq::gui {
 

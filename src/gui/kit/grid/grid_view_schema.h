@@ -5,7 +5,7 @@
 #include <QString>
 
 #include "core/db/grid_schema.h"
-#include "gui/kit/grid_view.h"
+#include "gui/kit/grid/grid_view.h"
 
 namespace mbtq::gui {
 

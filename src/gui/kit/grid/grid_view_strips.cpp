@@ -1,9 +1,9 @@
-#include "gui/kit/grid_view_strips.h"
+#include "gui/kit/grid/grid_view_strips.h"
 
 #include <QPainter>
 #include <QSignalBlocker>
 
-#include "gui/kit/grid_view.h"
+#include "gui/kit/grid/grid_view.h"
 
 namespace mbtq::gui {
 namespace {

@@ -1,4 +1,4 @@
-#include "gui/kit/grid_view_navigator.h"
+#include "gui/kit/grid/grid_view_navigator.h"
 
 #include <QHBoxLayout>
 #include <QStyle>

@@ -5,8 +5,8 @@
 
 #include "core/db/grid_footer.h"
 #include "core/db/grid_row_filter.h"
-#include "gui/kit/grid_view.h"
-#include "gui/kit/grid_view_strips.h"
+#include "gui/kit/grid/grid_view.h"
+#include "gui/kit/grid/grid_view_strips.h"
 #include "gui/kit/qt_text.h"
 
 namespace mbtq::gui {
