@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "gui/kit/form_launcher.h"
+#include "gui/kit/launcher/form_launcher.h"
 #include "gui/kit/test_window.h"
 #include "gui/pickers/nsr_choose.h"
 #include "gui/start/login_dialog.h"

@@ -1,4 +1,4 @@
-#include "gui/kit/form_launcher.h"
+#include "gui/kit/launcher/form_launcher.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include "core/base/codepage.h"
 #include "core/base/log.h"
 #include "fake_ui.h"
-#include "gui/kit/current_window.h"
+#include "gui/kit/launcher/current_window.h"
 #include "gui/kit/qt_ui_port.h"
 #include "gui/kit/test_window.h"
 #include "gui/kit/window_ref.h"

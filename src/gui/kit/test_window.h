@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QWidget>
 
-#include "gui/kit/form_launcher.h"
+#include "gui/kit/launcher/form_launcher.h"
 
 namespace mbtq::gui {
 

@@ -11,7 +11,7 @@
 #include "core/bureau/taxpayer.h"
 #include "core/pickers/place_rows.h"
 #include "core/start/app_state.h"
-#include "gui/kit/current_window.h"
+#include "gui/kit/launcher/current_window.h"
 #include "gui/kit/qt_text.h"
 #include "gui/kit/window_ref.h"
 

@@ -12,10 +12,10 @@
 
 #include "core/base/decimal_text.h"
 #include "core/base/messages.h"
-#include "gui/kit/current_window.h"
 #include "gui/kit/grid/grid_view_delegate.h"
 #include "gui/kit/grid/grid_view_navigator.h"
 #include "gui/kit/grid/grid_view_strips.h"
+#include "gui/kit/launcher/current_window.h"
 #include "gui/kit/qt_text.h"
 #include "gui/kit/window_ref.h"
 

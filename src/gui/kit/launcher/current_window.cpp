@@ -1,4 +1,4 @@
-#include "gui/kit/current_window.h"
+#include "gui/kit/launcher/current_window.h"
 
 namespace mbtq::gui {
 namespace {

@@ -10,7 +10,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "gui/kit/form_result_event.h"
+#include "gui/kit/launcher/form_result_event.h"
 
 namespace mbtq::gui {
 

@@ -1,4 +1,4 @@
-#include "gui/kit/form_launcher.h"
+#include "gui/kit/launcher/form_launcher.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -15,7 +15,7 @@
 #include "core/base/launch_request.h"
 #include "core/base/log.h"
 #include "core/base/messages.h"
-#include "gui/kit/current_window.h"
+#include "gui/kit/launcher/current_window.h"
 #include "gui/kit/qt_text.h"
 #include "gui/kit/window_ref.h"
 
