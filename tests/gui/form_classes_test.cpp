@@ -6,8 +6,8 @@
 #include <functional>
 #include <memory>
 
+#include "gui/demo/test_window.h"
 #include "gui/kit/launcher/form_launcher.h"
-#include "gui/kit/test_window.h"
 #include "gui/pickers/nsr_choose.h"
 #include "gui/start/login_dialog.h"
 #include "qt_app.h"

@@ -2,8 +2,8 @@
 // unit adds its line here when it lands.
 #include "app/form_classes/form_classes.h"
 
+#include "gui/demo/test_window.h"
 #include "gui/kit/launcher/form_launcher.h"
-#include "gui/kit/test_window.h"
 #include "gui/pickers/nsr_choose.h"
 #include "gui/start/login_dialog.h"
 

@@ -1,4 +1,4 @@
-#include "gui/kit/test_window.h"
+#include "gui/demo/test_window.h"
 
 #include <QVBoxLayout>
 
