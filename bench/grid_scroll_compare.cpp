@@ -14,7 +14,7 @@
 
 #include "core/base/decimal_text.h"
 #include "core/db/mem_table.h"
-#include "gui/kit/grid_view.h"
+#include "gui/kit/grid/grid_view.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "core/sheet/workbook.h"
-#include "gui/kit/spreadsheet_view.h"
+#include "gui/kit/spreadsheet/spreadsheet_view.h"
 
 namespace {
 

@@ -1,8 +1,9 @@
-#include "gui/kit/form_launcher.h"
+#include "gui/kit/launcher/form_launcher.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDialog>
 #include <QFrame>
 #include <QTest>
@@ -13,9 +14,9 @@
 #include "core/base/codepage.h"
 #include "core/base/log.h"
 #include "fake_ui.h"
-#include "gui/kit/current_window.h"
+#include "gui/demo/test_window.h"
+#include "gui/kit/launcher/current_window.h"
 #include "gui/kit/qt_ui_port.h"
-#include "gui/kit/test_window.h"
 #include "gui/kit/window_ref.h"
 #include "qt_app.h"
 #include "temp_dir.h"
@@ -68,9 +69,12 @@ class TfrmProbe : public QDialog, public Published {
   QFrame* panel_;
 };
 
-// Closes the modal window that shows next, with a result (below 0: just closes it), after
-// looking at it. A launch that
-// never shows one is ended after a few seconds, so a failing test cannot hang.
+// Leaves the modal window to the look function.
+constexpr int kJustLook = -2;
+
+// Closes the modal window that shows next, with a result (-1: just closes it; kJustLook: leaves
+// it), after looking at it. A launch that never shows one is ended after a few seconds, so a
+// failing test cannot hang.
 void CloseModalWith(int result, std::function<void(QWidget*)> look = {}) {
   auto* poll = new QTimer;
   auto tries = std::make_shared<int>(0);
@@ -85,6 +89,7 @@ void CloseModalWith(int result, std::function<void(QWidget*)> look = {}) {
       return;
     }
     if (look) look(modal);
+    if (result == kJustLook) return;
     if (result < 0) {
       modal->close();
     } else {
@@ -94,17 +99,37 @@ void CloseModalWith(int result, std::function<void(QWidget*)> look = {}) {
   poll->start(10);
 }
 
+// A plain (non-dialog) work window that may refuse to close, as windows with unsaved input do.
+class TfrmPlainProbe : public QWidget, public Published {
+  Q_OBJECT
+ public:
+  bool SetInfo(const QString&) override { return true; }
+  static inline bool refuse_close = false;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override {
+    if (refuse_close) {
+      event->ignore();
+    } else {
+      event->accept();
+    }
+  }
+};
+
 class FormLauncherTest : public ::testing::Test {
  protected:
   void SetUp() override {
     test::App();
     TfrmProbe::made = 0;
     TfrmProbe::accept_info = true;
+    TfrmPlainProbe::refuse_close = false;
     RegisterFormClass("TfrmProbe", [] { return new TfrmProbe; });
+    RegisterFormClass("TfrmPlainProbe", [] { return new TfrmPlainProbe; });
   }
   void TearDown() override {
     FreeOwnedForms();
     UnregisterFormClass("TfrmProbe");
+    UnregisterFormClass("TfrmPlainProbe");
     SetCurrentWindow(nullptr);
     SetCallerWindow(nullptr);
   }
@@ -290,6 +315,61 @@ TEST_F(FormLauncherTest, PlainWindowsShowModallyToo) {
   EXPECT_EQ(label, U("这是一个演示页面"));
   CloseModalWith(-1);
   EXPECT_EQ(ShowFormModal(nullptr, "TfrmTest", "", true), kMrCancel);
+}
+
+TEST_F(FormLauncherTest, PlainWindowStaysModalUntilItReallyCloses) {
+  struct Case {
+    const char* what;
+    bool free_after;
+    std::function<void(QWidget*)> disturb;  // must leave the window open and modal
+  };
+  const Case cases[] = {
+      {"minimised", false, [](QWidget* w) { w->setWindowState(Qt::WindowMinimized); }},
+      {"minimised, free after", true, [](QWidget* w) { w->showMinimized(); }},
+      {"close refused", false,
+       [](QWidget* w) {
+         TfrmPlainProbe::refuse_close = true;
+         w->close();
+       }},
+      {"close refused, free after", true,
+       [](QWidget* w) {
+         TfrmPlainProbe::refuse_close = true;
+         w->close();
+       }},
+  };
+  for (const Case& c : cases) {
+    TfrmPlainProbe::refuse_close = false;
+    QPointer<QWidget> shown;
+    bool still_modal = false;
+    bool still_visible = false;
+    bool returned = false;
+    bool done = false;
+    CloseModalWith(kJustLook, [&](QWidget* w) {
+      shown = w;
+      c.disturb(w);
+      // Looked at once the disturbance has been handled, while the launch should still run.
+      QTimer::singleShot(0, [&] {
+        still_modal = !returned && shown && shown->windowModality() == Qt::ApplicationModal;
+        still_visible = shown && shown->isVisible();
+        TfrmPlainProbe::refuse_close = false;
+        if (shown) SetModalResult(shown, kMrOk);
+        done = true;
+      });
+    });
+    const int result = ShowFormModal(nullptr, "TfrmPlainProbe", "", c.free_after);
+    returned = true;
+    test::WaitFor([&] { return done; }, 3000);
+    EXPECT_TRUE(done) << c.what;
+    EXPECT_TRUE(still_modal) << c.what;
+    EXPECT_TRUE(still_visible) << c.what;
+    EXPECT_EQ(result, kMrOk) << c.what;
+    if (c.free_after) {
+      EXPECT_EQ(shown, nullptr) << c.what;
+    } else {
+      EXPECT_NE(shown, nullptr) << c.what;
+    }
+    FreeOwnedForms();
+  }
 }
 
 TEST_F(FormLauncherTest, DockedWindowFillsItsHostOrSitsAtTheTop) {

@@ -1,4 +1,4 @@
-#include "gui/kit/grid_print.h"
+#include "gui/kit/grid/grid_print.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <QTimer>
 #include <filesystem>
 
-#include "gui/kit/grid_view.h"
+#include "gui/kit/grid/grid_view.h"
 #include "qt_app.h"
 #include "temp_dir.h"
 

@@ -1,4 +1,4 @@
-#include "gui/kit/grid_view_schema.h"
+#include "gui/kit/grid/grid_view_schema.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include "core/bureau/grid_schemas.h"
 #include "fake_ui.h"
-#include "gui/kit/current_window.h"
+#include "gui/kit/launcher/current_window.h"
 #include "gui/kit/window_ref.h"
 #include "qt_app.h"
 

@@ -1,4 +1,4 @@
-#include "gui/kit/grid_view.h"
+#include "gui/kit/grid/grid_view.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,8 @@
 
 #include "core/bureau/grid_schemas.h"
 #include "fake_ui.h"
-#include "gui/kit/grid_view_schema.h"
+#include "gui/kit/grid/grid_view_navigator.h"
+#include "gui/kit/grid/grid_view_schema.h"
 #include "qt_app.h"
 
 namespace mbtq::gui {
@@ -285,6 +286,70 @@ TEST_F(GridViewTest, TableCursorAndGridCursorFollowEachOther) {
   EXPECT_EQ(grid_.Model()->rowCount(), 50);
 }
 
+TEST_F(GridViewTest, NavigatorMovesTheCursorAndKnowsTheEnds) {
+  for (int i = 0; i < 5; ++i) Add(false, "行", "101110200", i, "2022-09-01");
+  grid_.SetNavigator(true);
+  grid_.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid_));
+  using Move = GridNavigator::Move;
+  GridNavigator* nav = grid_.Navigator();
+  ASSERT_TRUE(nav->isVisible());
+  const struct {
+    Move move;
+    const char* caption;
+  } buttons[] = {{Move::kFirst, "第一条"},
+                 {Move::kPrior, "上一条"},
+                 {Move::kNext, "下一条"},
+                 {Move::kLast, "最后一条"}};
+  for (const auto& b : buttons) {
+    EXPECT_EQ(nav->Button(b.move)->text(), U(b.caption));
+    EXPECT_EQ(nav->Button(b.move)->accessibleName(), U(b.caption));
+  }
+  const auto enabled = [&] {
+    QString flags;
+    for (const auto& b : buttons) flags += nav->Button(b.move)->isEnabled() ? "1" : "0";
+    return flags;
+  };
+
+  // Each click: where the table and the grid's cursor are, and which buttons can still move.
+  const struct {
+    Move click;
+    int row;
+    const char* flags;
+  } steps[] = {{Move::kLast, 4, "1100"},  {Move::kPrior, 3, "1111"}, {Move::kPrior, 2, "1111"},
+               {Move::kFirst, 0, "0011"}, {Move::kNext, 1, "1111"},  {Move::kLast, 4, "1100"}};
+  ASSERT_TRUE(table_.First());
+  EXPECT_EQ(enabled(), U("0011"));
+  for (const auto& step : steps) {
+    QTest::mouseClick(nav->Button(step.click), Qt::LeftButton);
+    EXPECT_EQ(table_.RecNo(), step.row);
+    EXPECT_EQ(grid_.View()->currentIndex().row(), step.row);
+    EXPECT_EQ(enabled(), U(step.flags)) << step.row;
+  }
+
+  // Filtered, the ends are those of the shown records.
+  grid_.SetSearchPanel(true);
+  grid_.SetSearchText("1,2");  // no cell shows this
+  EXPECT_EQ(grid_.Model()->rowCount(), 0);
+  EXPECT_EQ(enabled(), U("0000"));
+  grid_.ClearFilters();
+  EXPECT_EQ(enabled(), U("0011"));
+
+  // A record that fails its check keeps the cursor where it is.
+  table_.SetBeforePost(&db::TDBUnifyEvent::DatasetBeforePost);
+  ASSERT_TRUE(table_.Edit());
+  table_.SetText("mc", "");
+  QTest::mouseClick(nav->Button(Move::kLast), Qt::LeftButton);
+  EXPECT_EQ(table_.RecNo(), 0);
+  EXPECT_EQ(table_.State(), db::TableState::kEdit);
+  ASSERT_EQ(ui_.messages().size(), 1u);
+  EXPECT_EQ(ui_.messages()[0].box.text, "请输入 名称");
+  table_.Cancel();
+
+  grid_.SetNavigator(false);
+  EXPECT_FALSE(nav->isVisible());
+}
+
 TEST_F(GridViewTest, ScreenshotOfAGridWithFooterSums) {
   std::string error;
   QString keys;
@@ -304,7 +369,8 @@ TEST_F(GridViewTest, ScreenshotOfAGridWithFooterSums) {
   }
   grid_.SetRecordNumbers(true, 1);
   grid_.SetRowHeight(30);
-  grid_.resize(760, 300);
+  grid_.SetNavigator(true);
+  grid_.resize(760, 330);
   grid_.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid_));
   EXPECT_TRUE(grid_.FooterVisible());

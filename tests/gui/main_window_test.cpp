@@ -9,7 +9,7 @@
 #include "core/bureau/menu_attr.h"
 #include "core/bureau/session.h"
 #include "core/bureau/taxpayer.h"
-#include "gui/kit/form_launcher.h"
+#include "gui/kit/launcher/form_launcher.h"
 #include "gui/pickers/nsr_choose.h"
 #include "qt_app.h"
 

@@ -4,13 +4,20 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include "app/form_classes/form_classes.h"
+
 namespace mbtq::test {
 
 QApplication& App() {
   static int argc = 1;
   static char name[] = "test_gui";
   static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
+  static QApplication* app = [] {
+    auto* made = new QApplication(argc, argv);
+    // The program registers its window classes at start; the tests do the same.
+    app::RegisterFormClasses();
+    return made;
+  }();
   return *app;
 }
 

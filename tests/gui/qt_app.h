@@ -1,4 +1,5 @@
-// The one QApplication of the GUI tests, created on first use (offscreen under ctest).
+// The one QApplication of the GUI tests, created on first use (offscreen under ctest) with the
+// program's window classes registered.
 #pragma once
 
 #include <QApplication>

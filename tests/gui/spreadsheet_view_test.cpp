@@ -1,4 +1,4 @@
-#include "gui/kit/spreadsheet_view.h"
+#include "gui/kit/spreadsheet/spreadsheet_view.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <cmath>
 
 #include "core/sheet/style.h"
-#include "gui/kit/spreadsheet_view_clipboard.h"
+#include "gui/kit/spreadsheet/spreadsheet_view_clipboard.h"
 #include "qt_app.h"
 
 namespace mbtq::gui {

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "core/sheet/xlsx_reader.h"
-#include "gui/kit/spreadsheet_view.h"
+#include "gui/kit/spreadsheet/spreadsheet_view.h"
 #include "qt_app.h"
 
 namespace mbtq::gui {

@@ -15,6 +15,11 @@ void FakeUi::QueueAnswer(base::MsgAnswer answer) {
   answers_.push_back(answer);
 }
 
+void FakeUi::QueueChosenPath(std::filesystem::path path) {
+  std::lock_guard lock(mutex_);
+  paths_.push_back(std::move(path));
+}
+
 void FakeUi::RunPostedJobs() {
   std::vector<std::function<void()>> jobs;
   {
@@ -43,6 +48,15 @@ bool FakeUi::wait_visible() const {
 int FakeUi::pump_count() const {
   std::lock_guard lock(mutex_);
   return pumps_;
+}
+
+std::vector<FakeUi::Dialog> FakeUi::dialogs() const {
+  std::lock_guard lock(mutex_);
+  return dialogs_;
+}
+std::vector<base::WindowRef> FakeUi::foregrounds() const {
+  std::lock_guard lock(mutex_);
+  return foregrounds_;
 }
 
 base::MsgAnswer FakeUi::ShowMessage(base::WindowRef owner, const base::MsgBox& box) {
@@ -87,6 +101,36 @@ bool FakeUi::IsMainThread() const { return std::this_thread::get_id() == g_test_
 void FakeUi::Notify(base::WindowRef window, base::NoticeCode code, std::string_view text) {
   std::lock_guard lock(mutex_);
   notices_.push_back({window, code, std::string(text)});
+}
+
+std::filesystem::path FakeUi::Choose(DialogKind kind, base::WindowRef owner,
+                                     base::FileDialogRequest request) {
+  std::lock_guard lock(mutex_);
+  dialogs_.push_back({kind, owner, std::move(request)});
+  if (paths_.empty()) return {};
+  std::filesystem::path chosen = std::move(paths_.front());
+  paths_.pop_front();
+  return chosen;
+}
+
+std::filesystem::path FakeUi::BrowseForFolder(base::WindowRef owner, std::string_view title,
+                                              const std::filesystem::path& initial) {
+  return Choose(DialogKind::kFolder, owner, {std::string(title), "", initial});
+}
+
+std::filesystem::path FakeUi::ChooseOpenFile(base::WindowRef owner,
+                                             const base::FileDialogRequest& request) {
+  return Choose(DialogKind::kOpenFile, owner, request);
+}
+
+std::filesystem::path FakeUi::ChooseSaveFile(base::WindowRef owner,
+                                             const base::FileDialogRequest& request) {
+  return Choose(DialogKind::kSaveFile, owner, request);
+}
+
+void FakeUi::ForceForeground(base::WindowRef window) {
+  std::lock_guard lock(mutex_);
+  foregrounds_.push_back(window);
 }
 
 }  // namespace mbtq::test

@@ -1,6 +1,10 @@
+#include "app/form_classes/form_classes.h"
 #include "core/platform/file_version.h"
 #include "gui/start/program_entry.h"
 
 MBTQ_EMBED_FILE_VERSION(MBTQ_VERSION);
 
-int main(int argc, char** argv) { return mbtq::gui::RunClient(argc, argv); }
+int main(int argc, char** argv) {
+  mbtq::app::RegisterFormClasses();
+  return mbtq::gui::RunClient(argc, argv);
+}

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "core/base/log.h"
+#include "core/base/text_utils.h"
 
 namespace mbtq::base {
 namespace {
@@ -43,12 +44,41 @@ class HeadlessUi final : public UiPort {
   void Notify(WindowRef, NoticeCode code, std::string_view text) override {
     LogDebug("notice " + std::to_string(static_cast<int>(code)) + ": " + std::string(text));
   }
+  std::filesystem::path BrowseForFolder(WindowRef, std::string_view title,
+                                        const std::filesystem::path&) override {
+    LogInfo("folder dialog cancelled: " + std::string(title));
+    return {};
+  }
+  std::filesystem::path ChooseOpenFile(WindowRef, const FileDialogRequest& request) override {
+    LogInfo("open dialog cancelled: " + request.title);
+    return {};
+  }
+  std::filesystem::path ChooseSaveFile(WindowRef, const FileDialogRequest& request) override {
+    LogInfo("save dialog cancelled: " + request.title);
+    return {};
+  }
+  void ForceForeground(WindowRef) override {}
 };
 
 HeadlessUi g_headless;
 std::atomic<UiPort*> g_port{nullptr};
 
 }  // namespace
+
+std::vector<FileFilter> ParseFileFilters(std::string_view text) {
+  std::vector<FileFilter> filters;
+  if (Trim(text).empty()) return filters;
+  const std::vector<std::string> parts = SplitText(text, "|");
+  for (size_t i = 0; i + 1 < parts.size(); i += 2) {
+    FileFilter filter{parts[i], {}};
+    for (const std::string& pattern : SplitText(parts[i + 1], ";")) {
+      std::string trimmed = Trim(pattern);
+      if (!trimmed.empty()) filter.patterns.push_back(std::move(trimmed));
+    }
+    if (!filter.patterns.empty()) filters.push_back(std::move(filter));
+  }
+  return filters;
+}
 
 UiPort& Ui() {
   UiPort* port = g_port.load();

@@ -3,20 +3,40 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
 
-#include "gui/kit/form_launcher.h"
+#include "gui/kit/launcher/form_launcher.h"
+#include "gui/kit/qt_text.h"
 #include "gui/kit/wait_window.h"
 #include "gui/kit/window_ref.h"
 
 namespace mbtq::gui {
 namespace {
 
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+// A file dialog of the port: the system's own where the platform has one.
+std::filesystem::path RunFileDialog(base::WindowRef owner, const base::FileDialogRequest& request,
+                                    QFileDialog::AcceptMode mode) {
+  QFileDialog dialog(WidgetOf(owner), Q(request.title));
+  dialog.setAcceptMode(mode);
+  dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
+                                                     : QFileDialog::AnyFile);
+  const QStringList filters = NameFiltersOf(request.filter);
+  if (!filters.isEmpty()) dialog.setNameFilters(filters);
+  if (!request.initial.empty()) {
+    const QString initial = QPath(request.initial);
+    if (QFileInfo(initial).isDir()) {
+      dialog.setDirectory(initial);
+    } else {
+      dialog.selectFile(initial);
+    }
+  }
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return PathOf(dialog.selectedFiles().constFirst());
 }
 
 QMessageBox::Icon IconOf(base::MsgIcon icon) {
@@ -92,6 +112,48 @@ bool QtUiPort::IsMainThread() const { return qApp && QThread::currentThread() ==
 
 void QtUiPort::Notify(base::WindowRef window, base::NoticeCode code, std::string_view text) {
   NotifyWindow(ObjectOf(window), Q(text), code);
+}
+
+QStringList NameFiltersOf(std::string_view filter) {
+  QStringList filters;
+  for (const base::FileFilter& entry : base::ParseFileFilters(filter)) {
+    QStringList patterns;
+    for (const std::string& pattern : entry.patterns) patterns << Q(pattern);
+    filters << Q(entry.caption) + " (" + patterns.join(' ') + ")";
+  }
+  return filters;
+}
+
+std::filesystem::path QtUiPort::BrowseForFolder(base::WindowRef owner, std::string_view title,
+                                                const std::filesystem::path& initial) {
+  QFileDialog dialog(WidgetOf(owner), Q(title));
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly, true);
+  if (!initial.empty()) dialog.setDirectory(QPath(initial));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return PathOf(dialog.selectedFiles().constFirst());
+}
+
+std::filesystem::path QtUiPort::ChooseOpenFile(base::WindowRef owner,
+                                               const base::FileDialogRequest& request) {
+  return RunFileDialog(owner, request, QFileDialog::AcceptOpen);
+}
+
+std::filesystem::path QtUiPort::ChooseSaveFile(base::WindowRef owner,
+                                               const base::FileDialogRequest& request) {
+  return RunFileDialog(owner, request, QFileDialog::AcceptSave);
+}
+
+void QtUiPort::ForceForeground(base::WindowRef window) {
+  QWidget* widget = WidgetOf(window);
+  if (!widget) return;
+  widget = widget->window();
+  if (widget->isMinimized()) {
+    widget->setWindowState((widget->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+  }
+  widget->show();
+  widget->raise();
+  widget->activateWindow();
 }
 
 }  // namespace mbtq::gui

@@ -1,6 +1,8 @@
 // The Qt implementation of the core's UiPort: message boxes, the wait window, event pumping,
-// main-thread jobs and window notices.
+// main-thread jobs, window notices, folder and file dialogs and bringing windows to the front.
 #pragma once
+
+#include <QStringList>
 
 #include "core/base/ui_port.h"
 
@@ -15,6 +17,16 @@ class QtUiPort final : public base::UiPort {
   void PostToMain(std::function<void()> job) override;
   bool IsMainThread() const override;
   void Notify(base::WindowRef window, base::NoticeCode code, std::string_view text) override;
+  std::filesystem::path BrowseForFolder(base::WindowRef owner, std::string_view title,
+                                        const std::filesystem::path& initial) override;
+  std::filesystem::path ChooseOpenFile(base::WindowRef owner,
+                                       const base::FileDialogRequest& request) override;
+  std::filesystem::path ChooseSaveFile(base::WindowRef owner,
+                                       const base::FileDialogRequest& request) override;
+  void ForceForeground(base::WindowRef window) override;
 };
+
+// The Qt name filters of a file dialog's type list ("印花税台账 (*.xlsx)"); none for "".
+QStringList NameFiltersOf(std::string_view filter);
 
 }  // namespace mbtq::gui

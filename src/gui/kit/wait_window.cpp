@@ -13,6 +13,7 @@
 #include <cstdio>
 
 #include "core/bureau/session.h"
+#include "gui/kit/qt_text.h"
 
 namespace mbtq::gui {
 
@@ -130,7 +131,7 @@ void TFrmWait_show::ShowWaitMsg(const QString& text) {
     window->repaint();
     window->raise();
   } catch (const std::exception& e) {
-    QMessageBox::information(nullptr, QString::fromUtf8("系统提示"), QString::fromUtf8(e.what()));
+    QMessageBox::information(nullptr, QString::fromUtf8("系统提示"), Q(e.what()));
   }
 }
 

@@ -5,9 +5,11 @@
 #include <QString>
 #include <string>
 
+#include "gui/kit/qt_text.h"
+
 namespace mbtq::gui::mainwin_style {
 
-inline QString Q(const std::string& text) { return QString::fromStdString(text); }
+using gui::Q;
 
 inline constexpr int kBannerHeight = 89;
 inline constexpr int kBarWidth = 193;

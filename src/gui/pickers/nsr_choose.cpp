@@ -11,7 +11,8 @@
 #include "core/bureau/session.h"
 #include "core/bureau/taxpayer.h"
 #include "core/pickers/place_rows.h"
-#include "gui/kit/current_window.h"
+#include "gui/kit/launcher/current_window.h"
+#include "gui/kit/qt_text.h"
 #include "gui/kit/window_ref.h"
 
 namespace mbtq::gui {
@@ -47,6 +48,7 @@ TfrmNsrChoose::TfrmNsrChoose(QWidget* parent) : QDialog(parent) {
   grid_->SetFilterRow(true);
   grid_->SetSearchPanel(true);
   grid_->SetRecordNumbers(true);
+  grid_->SetNavigator(true);
   grid_->SetRowHeight(30);
   grid_->SetRowColorHook([](const db::MemTable& table, int row) -> std::optional<QColor> {
     int field = table.FieldIndex(kDjxhField);
@@ -121,7 +123,7 @@ void TfrmNsrChoose::bt_saveClick() {
     base::ShowMsg(RefOf(this), error);
     return;
   }
-  const QString info = QString::fromStdString(table_.Text(kInfoField));
+  const QString info = Q(table_.Text(kInfoField));
   hide();
   NotifyWindow(CallerWindow(), info, base::NoticeCode::kEnterpriseChanged);
   accept();

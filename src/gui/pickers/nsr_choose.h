@@ -7,8 +7,8 @@
 #include <QPushButton>
 
 #include "core/db/mem_table.h"
-#include "gui/kit/form_launcher.h"
-#include "gui/kit/grid_view.h"
+#include "gui/kit/grid/grid_view.h"
+#include "gui/kit/launcher/form_launcher.h"
 
 namespace mbtq::gui {
 

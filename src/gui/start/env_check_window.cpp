@@ -4,8 +4,9 @@
 #include <QMessageBox>
 
 #include "core/bureau/session.h"
-#include "gui/kit/current_window.h"
-#include "gui/kit/form_result_event.h"
+#include "gui/kit/launcher/current_window.h"
+#include "gui/kit/launcher/form_result_event.h"
+#include "gui/kit/qt_text.h"
 #include "gui/kit/wait_window.h"
 
 namespace mbtq::gui {
@@ -58,7 +59,7 @@ void TF_ts::Timer1Timer() {
     });
     return;
   }
-  QString text = QString::fromStdString(start::ProgressText(check_.phase(), i_count_));
+  QString text = Q(start::ProgressText(check_.phase(), i_count_));
   lbl_ts_->setText(text);
   if (bureau::Session().Flags().wait_display) TFrmWait_show::ShowWaitMsg(text);
   ++i_count_;

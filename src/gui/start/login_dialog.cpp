@@ -14,8 +14,9 @@
 #include "core/bureau/enterprise.h"
 #include "core/bureau/login_check.h"
 #include "core/bureau/session.h"
-#include "gui/kit/current_window.h"
-#include "gui/kit/form_result_event.h"
+#include "gui/kit/launcher/current_window.h"
+#include "gui/kit/launcher/form_result_event.h"
+#include "gui/kit/qt_text.h"
 #include "gui/kit/wait_window.h"
 #include "gui/kit/window_ref.h"
 
@@ -26,10 +27,6 @@ constexpr int kWidth = 782;
 constexpr int kHeight = 482;
 constexpr int kBannerWidth = 372;
 constexpr char kFrameBlue[] = "#34A1F6";
-
-QString Q(const std::string& text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 }  // namespace
 

@@ -8,7 +8,7 @@
 #include "core/bureau/settings.h"
 #include "core/platform/paths.h"
 #include "core/start/startup.h"
-#include "gui/kit/form_launcher.h"
+#include "gui/kit/launcher/form_launcher.h"
 #include "gui/kit/qt_ui_port.h"
 #include "gui/mainwin/main_window.h"
 #include "gui/start/env_check_window.h"

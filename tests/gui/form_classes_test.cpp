@@ -1,0 +1,44 @@
+#include "app/form_classes/form_classes.h"
+
+#include <gtest/gtest.h>
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "gui/demo/test_window.h"
+#include "gui/kit/launcher/form_launcher.h"
+#include "gui/pickers/nsr_choose.h"
+#include "gui/start/login_dialog.h"
+#include "qt_app.h"
+
+namespace mbtq::gui {
+namespace {
+
+TEST(FormClassesTest, EveryLandedWindowClassIsCreatedByItsName) {
+  test::App();
+  app::RegisterFormClasses();  // a second call changes nothing
+  const struct {
+    const char* class_name;
+    const char* component;
+    std::function<bool(QWidget*)> is_class;
+  } cases[] = {
+      {"TFrmLogin_check", "FrmLogin_check",
+       [](QWidget* w) { return qobject_cast<TFrmLogin_check*>(w) != nullptr; }},
+      {"TfrmNsrChoose", "frmNsrChoose",
+       [](QWidget* w) { return qobject_cast<TfrmNsrChoose*>(w) != nullptr; }},
+      {"TfrmTest", "frmTest", [](QWidget* w) { return qobject_cast<TfrmTest*>(w) != nullptr; }},
+  };
+  for (const auto& c : cases) {
+    EXPECT_TRUE(IsFormClassRegistered(c.class_name)) << c.class_name;
+    EXPECT_TRUE(RegisteredFormClasses().contains(c.class_name)) << c.class_name;
+    std::unique_ptr<QWidget> window(CreateFormByName(c.class_name));
+    ASSERT_NE(window, nullptr) << c.class_name;
+    EXPECT_TRUE(c.is_class(window.get())) << c.class_name;
+    EXPECT_EQ(window->objectName(), c.component) << c.class_name;
+    EXPECT_EQ(FindOwnedForm(c.component), window.get()) << c.class_name;
+  }
+}
+
+}  // namespace
+}  // namespace mbtq::gui
