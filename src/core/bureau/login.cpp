@@ -1,11 +1,10 @@
 #include "core/bureau/login.h"
 
 #include <exception>
-#include <mutex>
-#include <thread>
-#include <vector>
+#include <functional>
 
 #include "core/base/codepage.h"
+#include "core/base/latest_job.h"
 #include "core/base/log.h"
 #include "core/base/ui_port.h"
 #include "core/bureau/bureau_answer.h"
@@ -20,9 +19,11 @@ namespace {
 
 start::RsaEncodeFn g_encryptor = nullptr;
 
-std::mutex g_jobs_mutex;
-// Joined at the latest when the program ends.
-std::vector<std::jthread> g_jobs;
+// One query at a time; every menu build asks again and the newest list wins.
+base::LatestJob& PlaceQueries() {
+  static base::LatestJob jobs;
+  return jobs;
+}
 
 void SetTaxPlaces(Json list) {
   if (start::SharedObjects* shared = start::Shared()) shared->jsTaxPlaces = std::move(list);
@@ -192,26 +193,22 @@ bool QueryTaxSourcePlaces(std::string* error) {
 }
 
 void getSydThread() {
-  std::lock_guard lock(g_jobs_mutex);
   try {
-    g_jobs.emplace_back([] {
+    PlaceQueries().Request([]() -> std::function<void()> {
       Json list = Json::array();
       std::string error;
       if (!QueryPlaces(&list, &error)) base::LogDebug("syd===========" + error);
-      base::Ui().PostToMain([list = std::move(list)]() mutable { SetTaxPlaces(std::move(list)); });
+      return [list = std::move(list)] {
+        base::Ui().PostToMain([list]() mutable { SetTaxPlaces(std::move(list)); });
+      };
     });
   } catch (const std::exception& e) {
     base::ReportError(std::string("syd===========") + e.what());
   }
 }
 
-void WaitTaxPlaceQueries() {
-  std::vector<std::jthread> jobs;
-  {
-    std::lock_guard lock(g_jobs_mutex);
-    jobs.swap(g_jobs);
-  }
-  for (std::jthread& job : jobs) job.join();
-}
+void WaitTaxPlaceQueries() { PlaceQueries().Wait(); }
+
+void StopTaxPlaceQueries() { PlaceQueries().Stop(); }
 
 }  // namespace mbtq::bureau
