@@ -1,7 +1,5 @@
 #include "core/start/startup.h"
 
-#include <filesystem>
-
 #include "core/base/log.h"
 #include "core/base/messages.h"
 #include "core/base/zip_folder.h"
@@ -13,6 +11,7 @@
 #include "core/platform/library_loader.h"
 #include "core/platform/paths.h"
 #include "core/start/app_state.h"
+#include "core/start/writable_folder.h"
 
 namespace mbtq::start {
 namespace {
@@ -40,11 +39,16 @@ RsaEncodeFn RsaPublicEncodePwd() { return g_rsa_encode; }
 
 bool InitData() {
   Flags().DebugRun = DebuggerAttached();
-  bureau::ClearCacheFolder(std::filesystem::current_path());
+  // A working folder removed under the program must not end it before the end sequence.
+  bureau::ClearCacheFolder();
   base::Ui().ShowWaitMsg("正在读取配置信息...");
 
   std::string message;
   if (!platform::VerifyInstallation(bureau::AppDir(), &message)) {
+    base::ShowMsg(nullptr, message);
+    return false;
+  }
+  if (!ProgramFolderWritable(bureau::AppDir(), bureau::DatabasePath(), &message)) {
     base::ShowMsg(nullptr, message);
     return false;
   }
@@ -84,7 +88,7 @@ bool RunLoginGate() {
 
 void FreeData() {
   // A background place query writes into the shared documents; let it end first.
-  bureau::WaitTaxPlaceQueries();
+  bureau::StopTaxPlaceQueries();
   FreeSharedObjects();
   db::CloseDatabase();
   base::LogDebug("============last 1");
