@@ -12,7 +12,6 @@ inline QString Q(const std::string& text) { return QString::fromStdString(text);
 inline constexpr int kBannerHeight = 89;
 inline constexpr int kBarWidth = 193;
 inline constexpr unsigned kSelection = 0xA6CAF0;
-inline constexpr char kServiceLine[] = "4000-000000";
 
 inline QFont YaHei() {
   QFont font("微软雅黑");

@@ -19,7 +19,7 @@ namespace {
 
 constexpr char kDjxhField[] = "登记序号";
 constexpr char kInfoField[] = "AINFO";
-constexpr QRgb kCurrentPlaceColor = 0x1974D2;  // 13792793 as BGR
+constexpr QRgb kCurrentPlaceColor = 0x1976D2;  // 13792793 as BGR
 
 }  // namespace
 
@@ -75,6 +75,7 @@ bool TfrmNsrChoose::SetInfo(const QString&) { return true; }
 
 void TfrmNsrChoose::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  switched_ = false;
   Fill();
 }
 
@@ -110,17 +111,22 @@ void TfrmNsrChoose::Fill() {
 }
 
 void TfrmNsrChoose::bt_saveClick() {
-  if (table_.RecNo() < 0) return;
+  // A second click while the switch waits for the bureau, or after it, changes nothing.
+  if (switching_ || switched_ || table_.RecNo() < 0) return;
   const std::string djxh = table_.Text(kDjxhField);
   if (djxh == bureau::CurrentEnterprise().djxh) {
     base::ShowMsg(RefOf(this), "已为该税源地信息！");
     return;
   }
   std::string error;
-  if (!bureau::SwitchTaxSourcePlace(djxh, &error, RefOf(this))) {
+  switching_ = true;
+  const bool ok = bureau::SwitchTaxSourcePlace(djxh, &error, RefOf(this));
+  switching_ = false;
+  if (!ok) {
     base::ShowMsg(RefOf(this), error);
     return;
   }
+  switched_ = true;
   const QString info = QString::fromStdString(table_.Text(kInfoField));
   hide();
   NotifyWindow(CallerWindow(), info, 2);
