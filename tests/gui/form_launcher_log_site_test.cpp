@@ -4,7 +4,7 @@
 
 #include "core/base/codepage.h"
 #include "core/base/log.h"
-#include "gui/kit/form_launcher.h"
+#include "gui/kit/launcher/form_launcher.h"
 #include "log_site.h"
 #include "qt_app.h"
 #include "temp_dir.h"
@@ -21,7 +21,8 @@ TEST(FormLauncherLogSiteTest, RecordsNameTheFailingStep) {
   base::StopProcessLogger();
   const std::vector<int> lines = test::LoggedLines(log, "form_launcher");
   ASSERT_EQ(lines.size(), 1u) << log;
-  const std::string source = test::SourceLine("src/gui/kit/form_launcher.cpp", lines.front());
+  const std::string source =
+      test::SourceLine("src/gui/kit/launcher/form_launcher.cpp", lines.front());
   EXPECT_THAT(source, testing::HasSubstr("Report(class_name")) << lines.front();
 }
 

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QImage>
+#include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <QTimer>
 
@@ -64,6 +68,42 @@ TEST_F(LoginDialogTest, LooksAsTheClerkKnowsIt) {
   test::SaveShot(&dialog, "login_dialog");
   dialog.reject();
   EXPECT_NE(CurrentWindow(), &dialog);
+}
+
+TEST_F(LoginDialogTest, TheAccountShowsWholeWithItsDropDownArrow) {
+  Exec(
+      "insert into dj_qyxx (qyid,shxydm,nsrmc,donow) values "
+      "(1,'91330102MA2H8Q7N1C','杭州远帆贸易有限公司',null),"
+      "(2,'91330106MA27XK3L5D','杭州青禾科技有限公司',1)");
+  TFrmLogin_check dialog;
+  ASSERT_TRUE(dialog.FillEnterprises());
+  dialog.show();
+  ASSERT_TRUE(test::WaitFor([&] { return dialog.isVisible(); }, 2000));
+  QComboBox* combo = dialog.cbb_qy();
+  ASSERT_EQ(combo->count(), 2);
+  for (int i = 0; i < combo->count(); ++i) {
+    combo->setCurrentIndex(i);
+    QLineEdit* edit = combo->lineEdit();
+    // With the cursor at the end, the beginning is still in sight: nothing scrolled away.
+    edit->setCursorPosition(int(edit->text().size()));
+    EXPECT_EQ(edit->cursorPositionAt(QPoint(1, edit->height() / 2)), 0)
+        << edit->text().toStdString();
+  }
+  QStyleOptionComboBox option;
+  option.initFrom(combo);
+  option.editable = true;
+  const QRect button =
+      combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, combo);
+  ASSERT_TRUE(button.isValid());
+  const QImage image = combo->grab().toImage();
+  int dark = 0;
+  for (int y = button.top(); y <= button.bottom(); ++y) {
+    for (int x = button.left(); x <= button.right(); ++x) dark += qGray(image.pixel(x, y)) < 150;
+  }
+  EXPECT_GE(dark, 6) << "no arrow in " << button.x() << "," << button.y() << " " << button.width()
+                     << "x" << button.height();
+  test::SaveShot(&dialog, "login_dialog_account");
+  dialog.reject();
 }
 
 TEST_F(LoginDialogTest, EmptyInputIsRefusedWithItsMessage) {

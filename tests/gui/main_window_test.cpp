@@ -3,13 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
+#include <QListWidget>
+#include <QPointer>
+#include <QScreen>
+#include <QTest>
 #include <QTimer>
+#include <algorithm>
+#include <functional>
+#include <utility>
 
 #include "bureau_fixture.h"
 #include "core/bureau/menu_attr.h"
 #include "core/bureau/session.h"
 #include "core/bureau/taxpayer.h"
 #include "gui/kit/launcher/form_launcher.h"
+#include "gui/kit/launcher/form_result_event.h"
 #include "gui/pickers/nsr_choose.h"
 #include "qt_app.h"
 
@@ -167,6 +176,11 @@ TEST_F(MainWindowTest, SwitchingThePlaceChangesTheStatusBar) {
     EXPECT_EQ(grid->CellText(0, 4), "单位纳税人税务登记");
     // The hidden per-place information is no column.
     EXPECT_EQ(grid->ColumnOfField("AINFO"), -1);
+    // The current place's row colour is the configured 13792793, a BGR value.
+    constexpr unsigned kBgr = 13792793;
+    const QColor current(kBgr & 0xFF, (kBgr >> 8) & 0xFF, (kBgr >> 16) & 0xFF);
+    EXPECT_EQ(grid->Model()->data(grid->Model()->index(0, 0), Qt::BackgroundRole).value<QColor>(),
+              current);
     test::SaveShot(picker, "nsr_choose");
     const size_t before = ui_.messages().size();
     picker->bt_saveClick();  // the current place
@@ -211,6 +225,187 @@ TEST_F(MainWindowTest, NoticesShowRebuildOrClose) {
 
   NotifyWindow(&window, u"", base::NoticeCode::kClose);
   EXPECT_TRUE(test::WaitFor([&] { return !window.isVisible(); }, 2000));
+}
+
+}  // namespace
+}  // namespace mbtq::gui
+
+namespace mbtq::gui {
+namespace {
+
+QListWidget* GroupList(const TfrmMain& window, const char* group) {
+  return window.GroupBarMenu()->findChild<QListWidget*>(QString::fromUtf8(group));
+}
+
+void ClickRow(QListWidget* list, int row) {
+  const QRect rect = list->visualItemRect(list->item(row));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+}
+
+// The top-left corner of a row's text: the box around the pixels the black text covers for
+// the most part, judged against the row's own background so that it holds on any colour.
+QPoint TextCorner(QListWidget* list, int row) {
+  const QImage image = list->viewport()->grab().toImage();
+  const QRect rect = list->visualItemRect(list->item(row));
+  const int background = qGray(image.pixel(rect.right() - 3, rect.top() + 3));
+  QPoint corner(rect.right() + 1, rect.bottom() + 1);
+  for (int y = rect.top(); y <= rect.bottom(); ++y) {
+    for (int x = rect.left(); x <= rect.right(); ++x) {
+      if (qGray(image.pixel(x, y)) * 10 >= background * 4) continue;
+      corner.setX(std::min(corner.x(), x));
+      corner.setY(std::min(corner.y(), y));
+    }
+  }
+  return corner;
+}
+
+TEST_F(MainWindowTest, ARebuildDuringAClickFreesTheOldListsOnlyAfterTheClick) {
+  TfrmMain window;
+  window.show();
+  ASSERT_TRUE(test::WaitFor([&] { return window.isVisible(); }, 2000));
+  QPointer<QListWidget> clicked = GroupList(window, "信息采集");
+  ASSERT_FALSE(clicked.isNull());
+  bool alive_in_handler = false;
+  RegisterFormClass("TfrmYhsTz", [&]() -> QWidget* {
+    // The place choice's notice rebuilds the menu from inside the list's click handler.
+    NotifyWindow(&window, u"{}", 2);
+    alive_in_handler = !clicked.isNull();
+    return new QWidget;
+  });
+  ClickRow(clicked, 1);  // 印花税台账
+  UnregisterFormClass("TfrmYhsTz");
+  EXPECT_TRUE(alive_in_handler);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(clicked.isNull());
+  EXPECT_EQ(window.GroupCaptions(), QStringList({"信息采集", "数据申报"}));
+  ASSERT_NE(GroupList(window, "信息采集"), nullptr);
+  EXPECT_TRUE(window.GroupBarMenu()->isEnabled());
+  FreeOwnedForms();
+}
+
+TEST_F(MainWindowTest, OneEntryOfTheWholeMenuLooksChosen) {
+  SetFunctions(Json::parse(R"([{"sbxmdm":"sb_dkdj"}])"));
+  TfrmMain window;
+  window.show();
+  ASSERT_TRUE(test::WaitFor([&] { return window.isVisible(); }, 2000));
+  for (const char* form : {"TfrmSwsjcj", "TfrmBBMerge", "TfrmYhsTz"})
+    RegisterFormClass(form, []() -> QWidget* { return new QWidget; });
+  QListWidget* collect = GroupList(window, "信息采集");
+  QListWidget* report = GroupList(window, "数据申报");
+  ASSERT_NE(collect, nullptr);
+  ASSERT_NE(report, nullptr);
+  ASSERT_EQ(report->count(), 1);
+  struct Step {
+    QListWidget* list;
+    int row;
+  };
+  const Step steps[] = {{collect, 0}, {report, 0}, {collect, 1}};
+  for (const Step& step : steps) {
+    ClickRow(step.list, step.row);
+    const int chosen = int(collect->selectedItems().size() + report->selectedItems().size());
+    EXPECT_EQ(chosen, 1) << step.list->objectName().toStdString() << " " << step.row;
+    EXPECT_TRUE(step.list->item(step.row)->isSelected());
+  }
+  for (const char* form : {"TfrmSwsjcj", "TfrmBBMerge", "TfrmYhsTz"}) UnregisterFormClass(form);
+  FreeOwnedForms();
+}
+
+TEST_F(MainWindowTest, AChosenEntryKeepsItsTextInPlace) {
+  TfrmMain window;
+  window.show();
+  ASSERT_TRUE(test::WaitFor([&] { return window.isVisible(); }, 2000));
+  QListWidget* list = GroupList(window, "信息采集");
+  ASSERT_NE(list, nullptr);
+  const QPoint plain = TextCorner(list, 0);
+  ASSERT_TRUE(list->visualItemRect(list->item(0)).contains(plain));
+  list->item(0)->setSelected(true);
+  EXPECT_EQ(TextCorner(list, 0), plain);
+  test::SaveShot(list, "menu_chosen_entry");
+}
+
+TEST_F(MainWindowTest, TheWindowOpensInTheMiddleOfTheScreen) {
+  TfrmMain window;
+  const QRect area = window.screen()->availableGeometry();
+  window.resize(area.width() / 2, area.height() / 2);
+  window.show();
+  ASSERT_TRUE(test::WaitFor([&] { return window.isVisible(); }, 2000));
+  EXPECT_EQ(window.frameGeometry().center(), area.center());
+}
+
+TEST_F(MainWindowTest, AWindowLargerThanTheScreenKeepsItsCornerInSight) {
+  TfrmMain window;
+  const QRect area = window.screen()->availableGeometry();
+  window.resize(area.width() + 200, area.height() + 100);
+  window.show();
+  ASSERT_TRUE(test::WaitFor([&] { return window.isVisible(); }, 2000));
+  EXPECT_EQ(window.frameGeometry().topLeft(), area.topLeft());
+}
+
+// Counts the notices of one code a window receives.
+class NoticeCounter : public QObject {
+ public:
+  NoticeCounter(int code, int* count) : code_(code), count_(count) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == FormResultEvent::EventType() &&
+        static_cast<FormResultEvent*>(event)->code() == code_) {
+      ++*count_;
+    }
+    return false;
+  }
+
+ private:
+  int code_;
+  int* count_;
+};
+
+// A second click on 切换 while the switch waits for the bureau.
+class ClickAgainWhileSwitching : public test::FakeUi {
+ public:
+  std::function<void()> again;
+  void ShowWaitMsg(std::string_view text) override {
+    FakeUi::ShowWaitMsg(text);
+    if (text == "正在切换税源地，请稍候..." && again) std::exchange(again, nullptr)();
+  }
+};
+
+TEST_F(MainWindowTest, ADoubleClickOnSwitchSwitchesAndRebuildsOnce) {
+  bureau::TRNsrxx r;
+  r.nsrsbh = kYuanfan.id;
+  r.sbmm = kYuanfan.password;
+  bureau::ForceLogin = true;
+  ASSERT_TRUE(bureau::VerifyEnterprise(r));
+  bureau::PendingLogin() = bureau::TRNsrxx();
+  ASSERT_TRUE(bureau::SelectEnterprise(r.qyid));
+  std::string error;
+  ASSERT_TRUE(bureau::QueryTaxSourcePlaces(&error)) << error;
+
+  TfrmMain window;
+  window.show();
+  ASSERT_TRUE(test::WaitFor([&] { return window.isVisible(); }, 2000));
+  const std::string change =
+      std::string("/zjgfdzswj/UserController/changeDsxx/") + test::kYuanfanBranchDjxh + ".do";
+  const size_t switches = sim_->Requests(change).size();
+  ClickAgainWhileSwitching ui;
+  int rebuilds = 0;
+  NoticeCounter counter(2, &rebuilds);
+  window.installEventFilter(&counter);
+  bool driven = false;
+  QTimer::singleShot(0, [&] {
+    auto* picker = qobject_cast<TfrmNsrChoose*>(QApplication::activeModalWidget());
+    ASSERT_NE(picker, nullptr);
+    driven = true;
+    picker->DBGridEh1()->Table()->MoveTo(1);
+    ui.again = [picker] { picker->bt_saveClick(); };
+    picker->bt_saveClick();
+    picker->bt_saveClick();  // after the switch, while the window closes
+  });
+  window.ClickEnterpriseText();
+  EXPECT_TRUE(driven);
+  EXPECT_EQ(bureau::Session().Enterprise().djxh, test::kYuanfanBranchDjxh);
+  EXPECT_EQ(sim_->Requests(change).size() - switches, 1u);
+  EXPECT_EQ(rebuilds, 1);
+  EXPECT_TRUE(ui.messages().empty()) << ui.messages().front().box.text;
+  FreeOwnedForms();
 }
 
 }  // namespace

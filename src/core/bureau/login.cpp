@@ -1,17 +1,16 @@
 #include "core/bureau/login.h"
 
 #include <exception>
-#include <mutex>
-#include <thread>
-#include <vector>
+#include <functional>
 
 #include "core/base/codepage.h"
 #include "core/base/json.h"
+#include "core/base/latest_job.h"
 #include "core/base/log.h"
 #include "core/base/ui_port.h"
 #include "core/bureau/bureau_answer.h"
-#include "core/bureau/session.h"
 #include "core/bureau/services.h"
+#include "core/bureau/session.h"
 #include "core/bureau/settings.h"
 #include "core/net/request.h"
 #include "core/net/session_cookie.h"
@@ -22,9 +21,11 @@ namespace {
 
 RsaEncodeFn g_encryptor = nullptr;
 
-std::mutex g_jobs_mutex;
-// Joined at the latest when the program ends.
-std::vector<std::jthread> g_jobs;
+// One query at a time; every menu build asks again and the newest list wins.
+base::LatestJob& PlaceQueries() {
+  static base::LatestJob jobs;
+  return jobs;
+}
 
 void SetTaxPlaces(base::Json list) {
   if (SharedObjects* shared = Session().Shared()) shared->jsTaxPlaces = std::move(list);
@@ -191,26 +192,22 @@ bool QueryTaxSourcePlaces(std::string* error) {
 }
 
 void getSydThread() {
-  std::lock_guard lock(g_jobs_mutex);
   try {
-    g_jobs.emplace_back([] {
+    PlaceQueries().Request([]() -> std::function<void()> {
       base::Json list = base::Json::array();
       std::string error;
       if (!QueryPlaces(&list, &error)) base::LogDebug("syd===========" + error);
-      base::Ui().PostToMain([list = std::move(list)]() mutable { SetTaxPlaces(std::move(list)); });
+      return [list = std::move(list)] {
+        base::Ui().PostToMain([list]() mutable { SetTaxPlaces(std::move(list)); });
+      };
     });
   } catch (const std::exception& e) {
     base::ReportError(std::string("syd===========") + e.what());
   }
 }
 
-void WaitTaxPlaceQueries() {
-  std::vector<std::jthread> jobs;
-  {
-    std::lock_guard lock(g_jobs_mutex);
-    jobs.swap(g_jobs);
-  }
-  for (std::jthread& job : jobs) job.join();
-}
+void WaitTaxPlaceQueries() { PlaceQueries().Wait(); }
+
+void StopTaxPlaceQueries() { PlaceQueries().Stop(); }
 
 }  // namespace mbtq::bureau

@@ -34,11 +34,14 @@ bool LoginBureau(TLoginInfo& l);
 
 // Replaces jsTaxPlaces with the places of the current session (no login).
 bool QueryTaxSourcePlaces(std::string* error);
-// The same query on a background thread; its list is handed to the main thread as a posted
-// job. Nothing waits for it.
+// The same query on the one background thread; its list is handed to the main thread as a
+// posted job. Asked again while one runs, one more query follows and only its list is handed.
 void getSydThread();
-// Waits for the background queries started so far (for the end of the program and tests).
+// Waits until no background query runs or waits (for tests).
 void WaitTaxPlaceQueries();
+// Drops the waiting query and the running one's list; returns when that one has ended (for
+// the end of the program).
+void StopTaxPlaceQueries();
 
 // The service URL the login asks the bureau to hand its ticket to.
 std::string PlaceQueryUrl();

@@ -1,6 +1,5 @@
 #include "core/start/startup.h"
 
-#include <filesystem>
 #include <fstream>
 
 #include "core/base/log.h"
@@ -14,6 +13,7 @@
 #include "core/platform/integrity.h"
 #include "core/platform/library_loader.h"
 #include "core/platform/paths.h"
+#include "core/start/writable_folder.h"
 
 namespace mbtq::start {
 namespace {
@@ -53,11 +53,16 @@ bool DebuggerAttached() {
 
 bool InitData() {
   bureau::Session().Flags().DebugRun = DebuggerAttached();
-  bureau::ClearCacheFolder(std::filesystem::current_path());
+  // A working folder removed under the program must not end it before the end sequence.
+  bureau::ClearCacheFolder();
   base::Ui().ShowWaitMsg("正在读取配置信息...");
 
   std::string message;
   if (!platform::VerifyInstallation(bureau::AppDir(), &message)) {
+    base::ShowMsg(nullptr, message);
+    return false;
+  }
+  if (!ProgramFolderWritable(bureau::AppDir(), bureau::DatabasePath(), &message)) {
     base::ShowMsg(nullptr, message);
     return false;
   }
@@ -97,7 +102,7 @@ bool RunLoginGate() {
 
 void FreeData() {
   // A background place query writes into the shared documents; let it end first.
-  bureau::WaitTaxPlaceQueries();
+  bureau::StopTaxPlaceQueries();
   bureau::Session().FreeSharedObjects();
   db::CloseDatabase();
   base::LogDebug("============last 1");

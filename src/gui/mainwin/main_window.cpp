@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
 #include <system_error>
 
@@ -213,8 +214,20 @@ void TfrmMain::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (!first_show_) return;
   first_show_ = false;
+  CentreOnScreen();
   bureau::MoveOldSavedDir();
   FillStatusBar();
+}
+
+void TfrmMain::CentreOnScreen() {
+  // As the login dialog before it; a screen smaller than the window keeps its top-left corner
+  // in sight, where the banner's buttons are reached.
+  QScreen* screen = this->screen() ? this->screen() : QApplication::primaryScreen();
+  if (screen == nullptr) return;
+  const QRect area = screen->availableGeometry();
+  QRect frame = frameGeometry();
+  frame.moveCenter(area.center());
+  move(std::max(frame.left(), area.left()), std::max(frame.top(), area.top()));
 }
 
 void TfrmMain::PlaceButtons() {

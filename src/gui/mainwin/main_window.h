@@ -50,10 +50,12 @@ class TfrmMain : public QWidget {
     std::vector<bureau::Trd_MenuInfo> items;
   };
   void FreeGroups();
+  void SelectOnly(QListWidget* list);
   void CloseDockedWindows();
   void OpenItem(const bureau::Trd_MenuInfo& item);
   void RequestEnd();
   void PlaceButtons();
+  void CentreOnScreen();
 
   QWidget* Panel1 = nullptr;
   QLabel* Image2 = nullptr;

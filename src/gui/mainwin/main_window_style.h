@@ -14,7 +14,6 @@ using gui::Q;
 inline constexpr int kBannerHeight = 89;
 inline constexpr int kBarWidth = 193;
 inline constexpr unsigned kSelection = 0xA6CAF0;
-inline constexpr char kServiceLine[] = "4000-000000";
 
 inline QFont YaHei() {
   QFont font("微软雅黑");

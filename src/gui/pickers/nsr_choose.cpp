@@ -20,7 +20,7 @@ namespace {
 
 constexpr char kDjxhField[] = "登记序号";
 constexpr char kInfoField[] = "AINFO";
-constexpr QRgb kCurrentPlaceColor = 0x1974D2;  // 13792793 as BGR
+constexpr QRgb kCurrentPlaceColor = 0x1976D2;  // 13792793 as BGR
 
 }  // namespace
 
@@ -77,6 +77,7 @@ bool TfrmNsrChoose::SetInfo(const QString&) { return true; }
 
 void TfrmNsrChoose::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  switched_ = false;
   Fill();
 }
 
@@ -112,17 +113,22 @@ void TfrmNsrChoose::Fill() {
 }
 
 void TfrmNsrChoose::bt_saveClick() {
-  if (table_.RecNo() < 0) return;
+  // A second click while the switch waits for the bureau, or after it, changes nothing.
+  if (switching_ || switched_ || table_.RecNo() < 0) return;
   const std::string djxh = table_.Text(kDjxhField);
   if (djxh == bureau::Session().Enterprise().djxh) {
     base::ShowMsg(RefOf(this), "已为该税源地信息！");
     return;
   }
   std::string error;
-  if (!bureau::SwitchTaxSourcePlace(djxh, &error, RefOf(this))) {
+  switching_ = true;
+  const bool ok = bureau::SwitchTaxSourcePlace(djxh, &error, RefOf(this));
+  switching_ = false;
+  if (!ok) {
     base::ShowMsg(RefOf(this), error);
     return;
   }
+  switched_ = true;
   const QString info = Q(table_.Text(kInfoField));
   hide();
   NotifyWindow(CallerWindow(), info, base::NoticeCode::kEnterpriseChanged);

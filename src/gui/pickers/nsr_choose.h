@@ -33,6 +33,8 @@ class TfrmNsrChoose : public QDialog, public Published {
   GridView* grid_ = nullptr;
   QPushButton* bt_save = nullptr;
   QPushButton* bt_close = nullptr;
+  bool switching_ = false;
+  bool switched_ = false;
 };
 
 }  // namespace mbtq::gui

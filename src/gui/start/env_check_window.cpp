@@ -23,6 +23,7 @@ TF_ts::TF_ts(std::filesystem::path app_dir, std::filesystem::path updater_dir, Q
   // The user follows the phases through the wait message; this window stays unseen.
   setWindowOpacity(0.0);
   setAttribute(Qt::WA_DontShowOnScreen);
+  Timer1->setObjectName("Timer1");
   Timer1->setInterval(500);
   connect(Timer1, &QTimer::timeout, this, &TF_ts::Timer1Timer);
 }

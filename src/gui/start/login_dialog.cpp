@@ -6,7 +6,9 @@
 #include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPolygonF>
 #include <QScreen>
+#include <QStyleOptionComboBox>
 #include <QTimer>
 #include <vector>
 
@@ -27,6 +29,30 @@ constexpr int kWidth = 782;
 constexpr int kHeight = 482;
 constexpr int kBannerWidth = 372;
 constexpr char kFrameBlue[] = "#34A1F6";
+constexpr char kArrowGrey[] = "#475669";
+// The fields leave room for a credit code and an enterprise name of ten characters.
+constexpr int kFieldMargin = 20;
+
+// The styled frame leaves the drop-down button without its arrow, so it is drawn here.
+class AccountCombo : public QComboBox {
+ public:
+  using QComboBox::QComboBox;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QComboBox::paintEvent(event);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    const QRect button =
+        style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, this);
+    const QPointF centre = QRectF(button).center();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(kArrowGrey), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawPolyline(QPolygonF(
+        {centre + QPointF(-5, -2.5), centre + QPointF(0, 2.5), centre + QPointF(5, -2.5)}));
+  }
+};
 
 }  // namespace
 
@@ -38,8 +64,8 @@ TFrmLogin_check::TFrmLogin_check(QWidget* parent) : QDialog(parent) {
 
   const QString hint =
       QString::fromUtf8("输入企业税号，或选择登陆过的企业（三证合一或五证合一的输入新税号）");
-  const int left = kBannerWidth + 50;
-  const int field_width = kWidth - left - 50;
+  const int left = kBannerWidth + kFieldMargin;
+  const int field_width = kWidth - left - kFieldMargin;
 
   auto* title = new QLabel(QString::fromUtf8("企业登录"), this);
   title->setGeometry(left, 78, field_width, 36);
@@ -50,7 +76,7 @@ TFrmLogin_check::TFrmLogin_check(QWidget* parent) : QDialog(parent) {
   lbl_user_->setGeometry(left, 140, field_width, 22);
   lbl_user_->setToolTip(hint);
 
-  cbb_qy_ = new QComboBox(this);
+  cbb_qy_ = new AccountCombo(this);
   cbb_qy_->setObjectName("cbb_qy");
   cbb_qy_->setEditable(true);
   cbb_qy_->setInsertPolicy(QComboBox::NoInsert);
@@ -87,7 +113,7 @@ TFrmLogin_check::TFrmLogin_check(QWidget* parent) : QDialog(parent) {
   setStyleSheet(QString(R"(
     QLabel { color: #475669; font-size: 14px; }
     QComboBox, QLineEdit { border: 1px solid %1; border-radius: 3px; padding: 0 8px;
-                           font-size: 15px; background: white; }
+                           font-size: 14px; background: white; }
     QComboBox:hover, QLineEdit:hover, QComboBox:focus, QLineEdit:focus { border: 1px solid %1; }
     QComboBox QLineEdit { border: none; padding: 0; }
     QComboBox::drop-down { border: none; width: 24px; }

@@ -260,6 +260,33 @@ TEST_F(LoginTest, TheBackgroundPlaceQueryHandsItsListToTheMainThread) {
   EXPECT_NE(Log().find("syd===========查询税源地信息出错！"), std::string::npos);
 }
 
+TEST_F(LoginTest, PlaceQueriesAskedWhileOneRunsBecomeOneMoreQuery) {
+  Pending(kYuanfan);
+  ASSERT_TRUE(Resolve());
+  Session().Shared()->jsTaxPlaces = Json::array();
+  const size_t before = sim_->Requests(kPlacesPath).size();
+  // The first query is held by the bureau while the menu is built four more times.
+  sim_->Fault(Json{{"path", kPlacesPath}, {"kind", "delay"}, {"ms", 1500}});
+  for (int i = 0; i < 5; ++i) getSydThread();
+  WaitTaxPlaceQueries();
+  EXPECT_EQ(sim_->Requests(kPlacesPath).size() - before, 2u);
+  ui_.RunPostedJobs();
+  EXPECT_EQ(Session().Shared()->jsTaxPlaces.size(), 2u);
+}
+
+TEST_F(LoginTest, TheEndOfTheProgramWaitsForTheRunningPlaceQueryOnly) {
+  Pending(kYuanfan);
+  ASSERT_TRUE(Resolve());
+  Session().Shared()->jsTaxPlaces = Json::array();
+  const size_t before = sim_->Requests(kPlacesPath).size();
+  sim_->Fault(Json{{"path", kPlacesPath}, {"kind", "delay"}, {"ms", 1500}});
+  for (int i = 0; i < 5; ++i) getSydThread();
+  StopTaxPlaceQueries();
+  EXPECT_EQ(sim_->Requests(kPlacesPath).size() - before, 1u);
+  ui_.RunPostedJobs();
+  EXPECT_TRUE(Session().Shared()->jsTaxPlaces.empty());
+}
+
 TEST_F(LoginTest, AnExpiredBureauSessionWithinThirtyMinutesEndsInTheServicesText) {
   MakeCurrent(kQinghe);
   std::string error;

@@ -3,7 +3,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "core/base/codepage.h"
 #include "core/base/ini_file.h"
@@ -112,6 +118,74 @@ TEST_F(StartupTest, MissingEncryptorShowsTheLoaderText) {
   ASSERT_EQ(Messages().size(), 1u);
   EXPECT_THAT(Messages()[0], testing::StartsWith("加载 "));
   EXPECT_THAT(Messages()[0], testing::EndsWith(" 出错！"));
+}
+
+TEST_F(StartupTest, ARemovedWorkingFolderDoesNotStopGateTwo) {
+  CopyDist();
+  const fs::path gone = dir_ / "gone";
+  fs::create_directories(gone / "cache");
+  fs::current_path(gone);
+  fs::remove_all(gone);
+  EXPECT_TRUE(InitData());
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_NE(db::MainConnection(), nullptr);
+  fs::current_path(dir_.path());
+}
+
+// Runs gate two in a child process as a user without the administrator's rights to write
+// anything, and exits 0 when it stopped with `expected` as its one message.
+void ExpectGateTwoRefusedAs(const std::string& expected, const std::function<void()>& lock) {
+  EXPECT_EXIT(
+      {
+        lock();
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
+                               setresuid(65534, 65534, 65534) != 0)) {
+          std::_Exit(3);
+        }
+        FakeUi ui;
+        const bool started = InitData();
+        std::vector<std::string> texts;
+        for (const auto& shown : ui.messages()) texts.push_back(shown.box.text);
+        const bool refused = !started && texts == std::vector<std::string>{expected} &&
+                             db::MainConnection() == nullptr;
+        for (const auto& text : texts) std::fprintf(stderr, "message: %s\n", text.c_str());
+        std::fflush(stderr);
+        std::_Exit(refused ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+TEST_F(StartupTest, AProgramFolderTheUserCannotWriteIsNamedAtStart) {
+  CopyDist();
+  const std::string folder = dir_.path().string();
+  const std::string database = (dir_ / "tax_sb.db").string();
+  struct Case {
+    const char* name;
+    std::string expected;
+    std::function<void()> lock;
+  };
+  const Case cases[] = {
+      {"read-only folder",
+       "程序文件夹不可写，无法保存数据：\r\n" + folder +
+           "\r\n请为当前用户开放该文件夹的写入权限后再启动程序！",
+       [&] {
+         fs::permissions(dir_.path(), fs::perms::all);
+         fs::permissions(dir_.path(),
+                         fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                         fs::perm_options::remove);
+       }},
+      {"read-only database",
+       "数据库文件不可写：\r\n" + database +
+           "\r\n请取消该文件的只读属性，并为当前用户开放程序文件夹的写入权限后再启动程序！",
+       [&] {
+         fs::permissions(dir_.path(), fs::perms::all);
+         fs::permissions(dir_ / "tax_sb.db", fs::perms::owner_read | fs::perms::others_read);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExpectGateTwoRefusedAs(c.expected, c.lock);
+  }
 }
 
 class ScriptedLogin : public LoginGate {
