@@ -268,7 +268,7 @@ TEST_F(MainWindowTest, ARebuildDuringAClickFreesTheOldListsOnlyAfterTheClick) {
   bool alive_in_handler = false;
   RegisterFormClass("TfrmYhsTz", [&]() -> QWidget* {
     // The place choice's notice rebuilds the menu from inside the list's click handler.
-    NotifyWindow(&window, u"{}", 2);
+    NotifyWindow(&window, u"{}", base::NoticeCode::kEnterpriseChanged);
     alive_in_handler = !clicked.isNull();
     return new QWidget;
   });
@@ -344,7 +344,7 @@ TEST_F(MainWindowTest, AWindowLargerThanTheScreenKeepsItsCornerInSight) {
 // Counts the notices of one code a window receives.
 class NoticeCounter : public QObject {
  public:
-  NoticeCounter(int code, int* count) : code_(code), count_(count) {}
+  NoticeCounter(base::NoticeCode code, int* count) : code_(code), count_(count) {}
   bool eventFilter(QObject*, QEvent* event) override {
     if (event->type() == FormResultEvent::EventType() &&
         static_cast<FormResultEvent*>(event)->code() == code_) {
@@ -354,7 +354,7 @@ class NoticeCounter : public QObject {
   }
 
  private:
-  int code_;
+  base::NoticeCode code_;
   int* count_;
 };
 
@@ -372,9 +372,9 @@ TEST_F(MainWindowTest, ADoubleClickOnSwitchSwitchesAndRebuildsOnce) {
   bureau::TRNsrxx r;
   r.nsrsbh = kYuanfan.id;
   r.sbmm = kYuanfan.password;
-  bureau::ForceLogin = true;
+  Session().SetForceLogin(true);
   ASSERT_TRUE(bureau::VerifyEnterprise(r));
-  bureau::PendingLogin() = bureau::TRNsrxx();
+  Session().ClearPendingLogin();
   ASSERT_TRUE(bureau::SelectEnterprise(r.qyid));
   std::string error;
   ASSERT_TRUE(bureau::QueryTaxSourcePlaces(&error)) << error;
@@ -387,7 +387,7 @@ TEST_F(MainWindowTest, ADoubleClickOnSwitchSwitchesAndRebuildsOnce) {
   const size_t switches = sim_->Requests(change).size();
   ClickAgainWhileSwitching ui;
   int rebuilds = 0;
-  NoticeCounter counter(2, &rebuilds);
+  NoticeCounter counter(base::NoticeCode::kEnterpriseChanged, &rebuilds);
   window.installEventFilter(&counter);
   bool driven = false;
   QTimer::singleShot(0, [&] {

@@ -12,6 +12,7 @@
 #include "core/bureau/enterprise.h"
 #include "core/bureau/menu_build.h"
 #include "core/bureau/saved_dir.h"
+#include "core/bureau/session.h"
 #include "core/bureau/settings.h"
 #include "gui/kit/launcher/current_window.h"
 #include "gui/kit/launcher/form_launcher.h"
