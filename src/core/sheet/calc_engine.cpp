@@ -271,6 +271,23 @@ void CalcEngine::RecalculateAll() {
 
 size_t CalcEngine::evaluation_count() const { return impl_->evaluations; }
 
+size_t CalcEngine::CalculateUncached(Workbook& book, const std::vector<CellRef>& cells,
+                                     base::Clock clock) {
+  if (cells.empty()) return 0;
+  Impl impl(book, std::move(clock));
+  std::vector<uint64_t> keys;
+  keys.reserve(cells.size());
+  for (const CellRef& c : cells) {
+    if (c.sheet < 0 || c.sheet >= book.SheetCount()) continue;
+    const Cell* cell = book.GetSheet(c.sheet).Find(c.row, c.col);
+    if (!cell || !cell->HasFormula()) continue;
+    impl.Read(impl.formulas[Key(c)], cell->formula, c.sheet);
+    keys.push_back(Key(c));
+  }
+  impl.Recalculate(std::move(keys), nullptr, nullptr);
+  return impl.evaluations;
+}
+
 std::unique_ptr<Calculator> MakeCalculator(Workbook& book) {
   return std::make_unique<CalcEngine>(book);
 }

@@ -38,6 +38,13 @@ class CalcEngine : public Calculator {
   // Formula evaluations done so far; tells tests and benchmarks how much an edit cost.
   size_t evaluation_count() const;
 
+  // Results for the formula cells in `cells`, which have none yet (files written by scripts
+  // carry no cached results), as a spreadsheet program computes them on opening: in
+  // dependency order, while every other formula cell keeps its cached value. Needs no
+  // Calculator attached. Returns the evaluations done.
+  static size_t CalculateUncached(Workbook& book, const std::vector<CellRef>& cells,
+                                  base::Clock clock = {});
+
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;

@@ -36,6 +36,11 @@ void Sheet::SetPane(const Pane& pane) {
   Notify(0, 0, 0, 0, ChangeRect::kSheet);
 }
 
+void Sheet::SetFormat(const SheetFormat& format) {
+  format_ = format;
+  Notify(0, 0, 0, 0, ChangeRect::kSheet);
+}
+
 Sheet::RowIt Sheet::LowerRow(int row) const {
   return std::lower_bound(rows_.begin(), rows_.end(), row,
                           [](const Row& r, int i) { return r.index < i; });

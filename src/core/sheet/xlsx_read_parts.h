@@ -23,7 +23,8 @@ bool ReadSharedStrings(const std::string& data, std::vector<std::string>* string
 struct SheetInput {
   const std::vector<std::string>* strings = nullptr;
   const std::vector<uint32_t>* xf_map = nullptr;
-  size_t* cells_left = nullptr;  // shared budget of all sheets
+  size_t* cells_left = nullptr;              // shared budget of all sheets
+  std::vector<CellRef>* uncached = nullptr;  // formula cells read without a cached result
 };
 
 // `data` is parsed in place: its text is spent afterwards.

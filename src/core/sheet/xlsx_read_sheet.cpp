@@ -91,7 +91,7 @@ struct SharedMaster {
 class SheetReader {
  public:
   SheetReader(const std::string& part, const SheetInput& in, Sheet& sheet, std::string* error)
-      : part_(part), in_(in), sheet_(sheet), error_(error) {}
+      : part_(part), in_(in), sheet_(sheet), error_(error), sheet_index_(sheet.index()) {}
 
   // Large sheets: the text around the rows as one small tree, the rows a slice at a time
   // (parsed in place), so no tree of the whole sheet is ever built.
@@ -144,6 +144,8 @@ class SheetReader {
         ReadSheetView(c, sheet_);
       else if (k == "sheetProtection")
         ReadSheetProtection(c, sheet_);
+      else if (k == "sheetFormatPr")
+        ReadSheetFormat(c, sheet_);
       else if (k == "dimension")
         continue;
       else if (!KeepElement(c, rank, &kept.elements))
@@ -320,12 +322,16 @@ class SheetReader {
     }
     if (!text.empty() && text[0] == '=') text.erase(0, 1);
     cell.formula = std::move(text);
+    // Results are never empty (an empty reference gives 0): an empty cell has none cached.
+    if (cell.HasFormula() && cell.type == CellType::kEmpty && in_.uncached)
+      in_.uncached->push_back({sheet_index_, row, col});
   }
 
   const std::string& part_;
   const SheetInput& in_;
   Sheet& sheet_;
   std::string* error_;
+  int sheet_index_;
   std::unordered_map<int, SharedMaster> masters_;
   int row_ = -1;  // the last row read; rows without a number follow it
 };

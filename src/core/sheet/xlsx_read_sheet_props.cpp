@@ -1,6 +1,7 @@
 #include "core/sheet/xlsx_read_sheet_props.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "core/sheet/xlsx_xml.h"
 
@@ -61,6 +62,32 @@ void ReadSheetView(const pugi::xml_node& views, Sheet& sheet) {
   p.top_row = row;
   p.left_col = col;
   sheet.SetPane(p);
+}
+
+namespace {
+
+void ReadSize(std::string_view text, double* size) {
+  double value = 0;
+  auto r = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (r.ec == std::errc() && r.ptr == text.data() + text.size() && value > 0) *size = value;
+}
+
+}  // namespace
+
+void ReadSheetFormat(const pugi::xml_node& n, Sheet& sheet) {
+  SheetFormat f;
+  for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
+    std::string_view k = a.name();
+    if (k == "defaultRowHeight")
+      ReadSize(a.value(), &f.default_row_height);
+    else if (k == "defaultColWidth")
+      ReadSize(a.value(), &f.default_col_width);
+    else if (k == "baseColWidth")
+      ReadSize(a.value(), &f.base_col_width);
+    else
+      f.attributes.emplace_back(a.name(), a.value());
+  }
+  sheet.SetFormat(f);
 }
 
 void ReadSheetProtection(const pugi::xml_node& n, Sheet& sheet) {

@@ -5,6 +5,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "core/sheet/calc_engine.h"
 #include "core/sheet/xlsx_package.h"
 #include "core/sheet/xlsx_package_paths.h"
 #include "core/sheet/xlsx_read_parts.h"
@@ -92,7 +93,8 @@ class PackageReader {
       if (k == "bookViews") active_tab = Attr(Child(c, "workbookView"), "activeTab").as_int(0);
       if (!KeepElement(c, rank, &kept.elements)) return Fail(workbook_part + "：XML 嵌套过深");
     }
-    SheetInput input{&strings, &xf_map, &cells_left_};
+    std::vector<CellRef> uncached;
+    SheetInput input{&strings, &xf_map, &cells_left_, &uncached};
     int file_index = 0;
     for (pugi::xml_node s = sheets.first_child(); s; s = s.next_sibling()) {
       if (!Is(s, "sheet")) continue;
@@ -115,6 +117,7 @@ class PackageReader {
       if (this_index == active_tab) book->SetActiveSheet(book->SheetCount() - 1);
     }
     if (book->SheetCount() == 0) return Fail("工作簿中没有工作表");
+    CalcEngine::CalculateUncached(*book, uncached);
 
     for (PackageEntry& e : entries_)
       if (!consumed_.count(e.name)) book->kept_parts().push_back({e.name, std::move(e.data)});

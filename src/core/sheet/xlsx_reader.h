@@ -1,5 +1,6 @@
 // Reading .xlsx workbooks (from Excel, LibreOffice, openpyxl, libxlsxwriter and ourselves)
-// into the model; parts we don't model are kept for the writer.
+// into the model; parts we don't model are kept for the writer. Formula cells the file gives
+// no result for are calculated on loading; cached results stay as read.
 #pragma once
 
 #include <filesystem>

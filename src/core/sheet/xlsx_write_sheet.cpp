@@ -20,12 +20,6 @@ enum Rank {
   kLastRank = 39,
 };
 
-bool HasKept(const KeptPartXml& kept, int rank) {
-  for (const KeptXml& k : kept.elements)
-    if (k.rank == rank) return true;
-  return false;
-}
-
 void AppendInt(std::string& out, long long v) {
   char buf[24];
   auto r = std::to_chars(buf, buf + sizeof buf, v);
@@ -56,6 +50,25 @@ void AppendViews(std::string& out, const Sheet& sheet, bool selected) {
   int top = std::max(p.top_row, p.frozen_rows), left = std::max(p.left_col, p.frozen_cols);
   out += " topLeftCell=\"" + CellName(top, left) + "\" activePane=\"" + active +
          "\" state=\"frozen\"/><selection pane=\"" + active + "\"/></sheetView></sheetViews>";
+}
+
+void AppendFormat(std::string& out, const SheetFormat& f) {
+  out += "<sheetFormatPr";
+  if (f.base_col_width != 8) {
+    out += " baseColWidth=\"";
+    AppendNumber(out, f.base_col_width);
+    out += '"';
+  }
+  if (f.default_col_width > 0) {
+    out += " defaultColWidth=\"";
+    AppendNumber(out, f.default_col_width);
+    out += '"';
+  }
+  out += " defaultRowHeight=\"";
+  AppendNumber(out, f.default_row_height);
+  out += '"';
+  for (const auto& [name, value] : f.attributes) AppendAttr(out, name, value);
+  out += "/>";
 }
 
 void AppendCols(std::string& out, const Sheet& sheet) {
@@ -283,7 +296,7 @@ std::string WorksheetXml(const Sheet& sheet, bool selected, SharedStrings& strin
   AppendKept(out, kept.elements, kDimension);
   AppendViews(out, sheet, selected);
   AppendKept(out, kept.elements, kSheetViews);
-  if (!HasKept(kept, kSheetFormatPr)) out += "<sheetFormatPr defaultRowHeight=\"15\"/>";
+  AppendFormat(out, sheet.format());
   AppendKept(out, kept.elements, kSheetFormatPr);
   AppendCols(out, sheet);
   AppendKept(out, kept.elements, kCols);
