@@ -74,6 +74,14 @@ Cell* Sheet::Find(int row, int col) {
   return const_cast<Cell*>(static_cast<const Sheet*>(this)->Find(row, col));
 }
 
+void Sheet::ReserveCells(int row, size_t count) {
+  if (!InLimits(row, 0)) return;
+  Row& r = !rows_.empty() && rows_.back().index == row ? rows_.back() : RowAt(row);
+  count = std::min(count, static_cast<size_t>(kMaxColumns));
+  r.cols.reserve(count);
+  r.cells.reserve(count);
+}
+
 Cell& Sheet::At(int row, int col) {
   static thread_local Cell scratch;
   if (!InLimits(row, col)) {

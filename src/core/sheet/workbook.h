@@ -196,6 +196,8 @@ class Sheet {
   Cell* Find(int row, int col);
   // Raw access that creates the cell; no notification, no recalculation.
   Cell& At(int row, int col);
+  // Room for `count` cells in `row`, so a reader filling it does not grow it step by step.
+  void ReserveCells(int row, size_t count);
 
   // Value edits: notify listeners and the Calculator. Out-of-limits addresses are ignored.
   void SetValue(int row, int col, CellValue value);  // drops the formula

@@ -4,6 +4,7 @@
 #include <archive_entry.h>
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <random>
@@ -128,6 +129,14 @@ bool ReadPackageMemory(const void* data, size_t size, std::vector<PackageEntry>*
 
     PackageEntry out;
     out.name = name;
+    // The size the entry claims, as far as the limits below could let it grow: one buffer
+    // instead of a doubling series of copies.
+    if (archive_entry_size_is_set(entry)) {
+      const uint64_t allowed = std::max<uint64_t>(
+          limits.ratio_floor, static_cast<uint64_t>(limits.max_ratio * static_cast<double>(size)));
+      out.data.reserve(static_cast<size_t>(
+          std::min<uint64_t>(static_cast<uint64_t>(archive_entry_size(entry)), allowed)));
+    }
     char chunk[65536];
     for (;;) {
       la_ssize_t n = archive_read_data(h.a, chunk, sizeof chunk);

@@ -206,6 +206,9 @@ class SheetReader {
       if (AttrTrue(Attr(r, "customFormat"))) props.style = StyleOf(Attr(r, "s"));
       if (props.height < 0 || props.height > 409.5) props.height = 0;
       if (!(props == RowProps{})) sheet_.SetRowProperties(row, props);
+      size_t cells = 0;
+      for (pugi::xml_node c = r.first_child(); c; c = c.next_sibling()) cells += Is(c, "c");
+      if (cells) sheet_.ReserveCells(row, cells);
       int col = -1;
       for (pugi::xml_node c = r.first_child(); c; c = c.next_sibling()) {
         if (!Is(c, "c")) continue;
