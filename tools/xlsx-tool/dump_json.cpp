@@ -1,6 +1,6 @@
 #include "dump_json.h"
 
-#include "core/sheet/number_format.h"
+#include "core/sheet/format/number_format.h"
 #include "json_stream.h"
 
 namespace mbtq::tools {

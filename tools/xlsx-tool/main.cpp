@@ -8,9 +8,9 @@
 #include <iostream>
 #include <string>
 
-#include "core/sheet/calc_engine.h"
-#include "core/sheet/xlsx_reader.h"
-#include "core/sheet/xlsx_writer.h"
+#include "core/sheet/formula/calc_engine.h"
+#include "core/sheet/xlsx/xlsx_reader.h"
+#include "core/sheet/xlsx/xlsx_writer.h"
 #include "dump_json.h"
 #include "set_cells.h"
 

@@ -1,7 +1,7 @@
 // Sheet: cells and their values, styles and texts, row properties.
 #include <algorithm>
 
-#include "core/sheet/number_format.h"
+#include "core/sheet/format/number_format.h"
 #include "core/sheet/workbook.h"
 
 namespace mbtq::sheet {

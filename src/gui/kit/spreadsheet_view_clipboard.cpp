@@ -4,7 +4,7 @@
 #include <QClipboard>
 #include <algorithm>
 
-#include "core/sheet/typed_text.h"
+#include "core/sheet/format/typed_text.h"
 #include "gui/kit/spreadsheet_view.h"
 
 namespace mbtq::gui {

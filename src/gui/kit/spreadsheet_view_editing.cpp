@@ -5,8 +5,8 @@
 #include <QLineEdit>
 #include <algorithm>
 
-#include "core/sheet/number_format.h"
-#include "core/sheet/typed_text.h"
+#include "core/sheet/format/number_format.h"
+#include "core/sheet/format/typed_text.h"
 #include "gui/kit/spreadsheet_view.h"
 
 namespace mbtq::gui {

@@ -1,4 +1,4 @@
-#include "core/sheet/typed_text.h"
+#include "core/sheet/format/typed_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/sheet/xlsx_reader.h"
+#include "core/sheet/xlsx/xlsx_reader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "core/sheet/xlsx_writer.h"
+#include "core/sheet/xlsx/xlsx_writer.h"
 
 #include <gtest/gtest.h>
 
-#include "core/sheet/xlsx_reader.h"
+#include "core/sheet/xlsx/xlsx_reader.h"
 #include "temp_dir.h"
 #include "xlsx_fixture.h"
 
