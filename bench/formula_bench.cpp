@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/sheet/calc_engine.h"
+#include "core/sheet/formula/calc_engine.h"
 #include "core/sheet/workbook.h"
 
 namespace {

@@ -21,8 +21,8 @@
 #include <xlsxwriter.h>
 #endif
 
-#include "core/sheet/xlsx_reader.h"
-#include "core/sheet/xlsx_writer.h"
+#include "core/sheet/xlsx/xlsx_reader.h"
+#include "core/sheet/xlsx/xlsx_writer.h"
 
 namespace {
 

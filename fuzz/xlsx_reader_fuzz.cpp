@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/sheet/number_format.h"
-#include "core/sheet/xlsx_reader.h"
-#include "core/sheet/xlsx_writer.h"
+#include "core/sheet/format/number_format.h"
+#include "core/sheet/xlsx/xlsx_reader.h"
+#include "core/sheet/xlsx/xlsx_writer.h"
 
 namespace {
 

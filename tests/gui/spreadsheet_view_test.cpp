@@ -442,10 +442,12 @@ TEST_F(SpreadsheetViewTest, WidthsAndHeightsFollowTheFile) {
   EXPECT_EQ(view_.CellRect(1, 0).height(), PointsToPixels(30, view_.logicalDpiY()));
   EXPECT_EQ(view_.CellRect(0, 0).height(), PointsToPixels(15, view_.logicalDpiY()));
 
-  // The sheet's own defaults, as a file read them (kept <sheetFormatPr>).
+  // The sheet's own defaults, as a file gave them.
   auto other = std::make_shared<sheet::Workbook>();
-  other->AddSheet("S")->kept().elements.push_back(
-      {4, "<sheetFormatPr baseColWidth=\"10\" defaultRowHeight=\"13.5\"/>"});
+  sheet::SheetFormat format;
+  format.base_col_width = 10;
+  format.default_row_height = 13.5;
+  other->AddSheet("S")->SetFormat(format);
   view_.SetWorkbook(other);
   EXPECT_EQ(view_.CellRect(0, 0).height(), PointsToPixels(13.5, view_.logicalDpiY()));
   EXPECT_EQ(view_.CellRect(0, 0).width(), DefaultColumnPixels(10, digit));
@@ -553,41 +555,6 @@ TEST_F(SpreadsheetViewTest, CellRectanglesMapIntoAnEditorsParent) {
 
 // ---------------------------------------------------------------- conversions
 
-struct TypedCase {
-  const char* typed;
-  sheet::CellValue value;
-};
-
-TEST(SpreadsheetTypedTextTest, TypedTextBecomesTheValueASpreadsheetGivesIt) {
-  const TypedCase cases[] = {
-      {"", sheet::CellValue::Empty()},
-      {"12", sheet::CellValue::Number(12)},
-      {" -3.5 ", sheet::CellValue::Number(-3.5)},
-      {"+7", sheet::CellValue::Number(7)},
-      {"1,234.5", sheet::CellValue::Number(1234.5)},
-      {"12%", sheet::CellValue::Number(0.12)},
-      {"1e3", sheet::CellValue::Number(1000)},
-      {"0.25", sheet::CellValue::Number(0.25)},
-      {"true", sheet::CellValue::Boolean(true)},
-      {"FALSE", sheet::CellValue::Boolean(false)},
-      {"001", sheet::CellValue::Text("001")},
-      {"330102199001011234", sheet::CellValue::Text("330102199001011234")},
-      {"1,23", sheet::CellValue::Text("1,23")},
-      {"inf", sheet::CellValue::Text("inf")},
-      {"2024-01-15", sheet::CellValue::Text("2024-01-15")},
-      {"甲", sheet::CellValue::Text("甲")},
-  };
-  for (const TypedCase& c : cases) {
-    sheet::CellValue v = ValueFromTypedText(c.typed, sheet::Style{});
-    EXPECT_EQ(v.type, c.value.type) << c.typed;
-    EXPECT_EQ(v.text, c.value.text) << c.typed;
-    EXPECT_DOUBLE_EQ(v.number, c.value.number) << c.typed;
-  }
-  sheet::Style text_format;
-  text_format.num_fmt_id = 49;
-  EXPECT_EQ(ValueFromTypedText("12", text_format), sheet::CellValue::Text("12"));
-}
-
 struct WidthCase {
   double width;
   int digit;
@@ -605,12 +572,6 @@ TEST(SpreadsheetUnitsTest, ColumnWidthsAndRowHeightsInPixels) {
   EXPECT_EQ(PointsToPixels(15, 96), 20);
   EXPECT_EQ(PointsToPixels(13.5, 96), 18);
   EXPECT_EQ(PointsToPixels(30, 144), 60);
-  EXPECT_EQ(XmlAttributeNumber("<sheetFormatPr baseColWidth=\"10\" defaultRowHeight='13.5'/>",
-                               "defaultRowHeight", 15),
-            13.5);
-  EXPECT_EQ(XmlAttributeNumber("<sheetFormatPr customHeight=\"1\"/>", "Height", 15), 15);
-  EXPECT_EQ(XmlAttributeNumber("<sheetFormatPr defaultRowHeight=\"x\"/>", "defaultRowHeight", 15),
-            15);
 }
 
 TEST(SpreadsheetUnitsTest, AMissingFontCountsItsNominalDigitWidth) {

@@ -4,7 +4,7 @@
 #include <QTabBar>
 #include <memory>
 
-#include "core/sheet/xlsx_reader.h"
+#include "core/sheet/xlsx/xlsx_reader.h"
 #include "gui/kit/spreadsheet/spreadsheet_view.h"
 #include "qt_app.h"
 

@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/sheet/xlsx_writer.h"
+#include "core/sheet/xlsx/xlsx_writer.h"
 #include "template_builder.h"
 
 namespace fs = std::filesystem;

@@ -1,11 +1,12 @@
 #include "dump_json.h"
 
-#include "core/sheet/number_format.h"
+#include "core/sheet/format/number_format.h"
+#include "json_stream.h"
 
 namespace mbtq::tools {
 namespace {
 
-using nlohmann::ordered_json;
+using ordered_json = base::Json;
 using namespace mbtq::sheet;
 
 const char* StateName(SheetState s) {
@@ -87,47 +88,78 @@ ordered_json CellJson(const Sheet& sheet, int row, int col, const Cell& c) {
 
 }  // namespace
 
-ordered_json DumpWorkbook(const Workbook& book) {
-  ordered_json sheets = ordered_json::array();
+void WriteWorkbookJson(const Workbook& book, std::ostream& out) {
+  JsonStream json(out);
+  json.BeginObject();
+  json.Key("activeSheet");
+  json.Value(book.SheetCount() ? book.GetSheet(book.active_sheet()).caption() : "");
+  json.Key("sheets");
+  json.BeginArray();
   for (int i = 0; i < book.SheetCount(); ++i) {
     const Sheet& s = book.GetSheet(i);
-    ordered_json j;
-    j["caption"] = s.caption();
-    j["state"] = StateName(s.state());
-    j["protected"] = s.IsProtected();
-    if (s.IsProtected()) j["protection"] = Protection(s.protection());
-    j["frozenRows"] = s.pane().frozen_rows;
-    j["frozenColumns"] = s.pane().frozen_cols;
-    ordered_json merges = ordered_json::array();
-    for (const Range& m : s.merges()) merges.push_back(RangeName(m));
-    j["merges"] = merges;
-    ordered_json hidden_rows = ordered_json::array(), heights = ordered_json::object();
-    s.ForEachRow([&](int row, const RowProps& p, const auto&, const auto&) {
-      if (p.hidden) hidden_rows.push_back(row + 1);
-      if (p.height > 0) heights[std::to_string(row + 1)] = p.height;
-    });
-    j["hiddenRows"] = hidden_rows;
-    ordered_json hidden_cols = ordered_json::array(), widths = ordered_json::object();
-    for (const ColumnRun& r : s.columns()) {
-      for (int c = r.first; c <= r.last && c - r.first < 1024; ++c) {
-        if (r.hidden) hidden_cols.push_back(ColumnName(c));
-        if (r.width > 0) widths[ColumnName(c)] = r.width;
-      }
+    json.BeginObject();
+    json.Key("caption");
+    json.Value(s.caption());
+    json.Key("state");
+    json.Value(StateName(s.state()));
+    json.Key("protected");
+    json.Value(s.IsProtected());
+    if (s.IsProtected()) {
+      json.Key("protection");
+      json.Value(Protection(s.protection()));
     }
-    j["hiddenColumns"] = hidden_cols;
-    j["columnWidths"] = widths;
-    j["rowHeights"] = heights;
-    ordered_json cells = ordered_json::array();
-    s.ForEachCell([&](int row, int col, const Cell& c) {
-      if (!c.IsBlank()) cells.push_back(CellJson(s, row, col, c));
+    json.Key("frozenRows");
+    json.Value(s.pane().frozen_rows);
+    json.Key("frozenColumns");
+    json.Value(s.pane().frozen_cols);
+    json.Key("merges");
+    json.BeginArray();
+    for (const Range& m : s.merges()) json.Value(RangeName(m));
+    json.EndArray();
+    json.Key("hiddenRows");
+    json.BeginArray();
+    s.ForEachRow([&](int row, const RowProps& p, const auto&, const auto&) {
+      if (p.hidden) json.Value(row + 1);
     });
-    j["cells"] = cells;
-    sheets.push_back(std::move(j));
+    json.EndArray();
+    // Long runs of columns are listed up to 1024 columns each.
+    auto each_column = [&](auto&& f) {
+      for (const ColumnRun& r : s.columns())
+        for (int c = r.first; c <= r.last && c - r.first < 1024; ++c) f(r, c);
+    };
+    json.Key("hiddenColumns");
+    json.BeginArray();
+    each_column([&](const ColumnRun& r, int c) {
+      if (r.hidden) json.Value(ColumnName(c));
+    });
+    json.EndArray();
+    json.Key("columnWidths");
+    json.BeginObject();
+    each_column([&](const ColumnRun& r, int c) {
+      if (r.width <= 0) return;
+      json.Key(ColumnName(c));
+      json.Value(r.width);
+    });
+    json.EndObject();
+    json.Key("rowHeights");
+    json.BeginObject();
+    s.ForEachRow([&](int row, const RowProps& p, const auto&, const auto&) {
+      if (p.height <= 0) return;
+      json.Key(std::to_string(row + 1));
+      json.Value(p.height);
+    });
+    json.EndObject();
+    json.Key("cells");
+    json.BeginArray();
+    s.ForEachCell([&](int row, int col, const Cell& c) {
+      if (!c.IsBlank()) json.Value(CellJson(s, row, col, c));
+    });
+    json.EndArray();
+    json.EndObject();
   }
-  ordered_json out;
-  out["activeSheet"] = book.SheetCount() ? book.GetSheet(book.active_sheet()).caption() : "";
-  out["sheets"] = sheets;
-  return out;
+  json.EndArray();
+  json.EndObject();
+  out << "\n";
 }
 
 }  // namespace mbtq::tools

@@ -1,5 +1,6 @@
 // xlsx-tool: loads, prints, recalculates and edits .xlsx workbooks with the workbook engine.
 //   xlsx-tool dump FILE
+//   xlsx-tool load FILE
 //   xlsx-tool roundtrip IN OUT
 //   xlsx-tool set FILE OUT SHEET!A1=value ...
 #include <cstdio>
@@ -7,9 +8,9 @@
 #include <iostream>
 #include <string>
 
-#include "core/sheet/calc_engine.h"
-#include "core/sheet/xlsx_reader.h"
-#include "core/sheet/xlsx_writer.h"
+#include "core/sheet/formula/calc_engine.h"
+#include "core/sheet/xlsx/xlsx_reader.h"
+#include "core/sheet/xlsx/xlsx_writer.h"
 #include "dump_json.h"
 #include "set_cells.h"
 
@@ -24,6 +25,7 @@ constexpr int kUsage = 2;
 int Usage() {
   std::cerr << "usage:\n"
                "  xlsx-tool dump FILE\n"
+               "  xlsx-tool load FILE     (opens it and prints nothing)\n"
                "  xlsx-tool roundtrip IN OUT\n"
                "  xlsx-tool set FILE OUT SHEET!A1=value ...\n"
                "values: 12.5 (number), TRUE/FALSE, =SUM(A1:A2) (formula), 'text (text as typed),\n"
@@ -52,10 +54,13 @@ int Run(int argc, char** argv) {
     if (argc != 3) return Usage();
     auto book = Load(argv[2]);
     if (!book) return kFailed;
-    std::cout << tools::DumpWorkbook(*book).dump(2, ' ', false,
-                                                 nlohmann::ordered_json::error_handler_t::replace)
-              << "\n";
-    return kOk;
+    tools::WriteWorkbookJson(*book, std::cout);
+    std::cout.flush();
+    return std::cout ? kOk : kFailed;
+  }
+  if (command == "load") {
+    if (argc != 3) return Usage();
+    return Load(argv[2]) ? kOk : kFailed;
   }
   if (command == "roundtrip") {
     if (argc != 4) return Usage();
@@ -88,6 +93,8 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The dump is large; C stdio is not used, so the streams need not wait for it.
+  std::ios::sync_with_stdio(false);
   try {
     return Run(argc, argv);
   } catch (const std::exception& e) {

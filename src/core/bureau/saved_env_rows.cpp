@@ -9,7 +9,7 @@
 #include "core/bureau/notice_target.h"
 #include "core/bureau/settings.h"
 #include "core/sheet/workbook.h"
-#include "core/sheet/xlsx_reader.h"
+#include "core/sheet/xlsx/xlsx_reader.h"
 
 namespace mbtq::bureau {
 namespace {

@@ -1,7 +1,7 @@
 // Sheet: cells and their values, styles and texts, row properties.
 #include <algorithm>
 
-#include "core/sheet/number_format.h"
+#include "core/sheet/format/number_format.h"
 #include "core/sheet/workbook.h"
 
 namespace mbtq::sheet {
@@ -36,6 +36,11 @@ void Sheet::SetPane(const Pane& pane) {
   Notify(0, 0, 0, 0, ChangeRect::kSheet);
 }
 
+void Sheet::SetFormat(const SheetFormat& format) {
+  format_ = format;
+  Notify(0, 0, 0, 0, ChangeRect::kSheet);
+}
+
 Sheet::RowIt Sheet::LowerRow(int row) const {
   return std::lower_bound(rows_.begin(), rows_.end(), row,
                           [](const Row& r, int i) { return r.index < i; });
@@ -67,6 +72,14 @@ const Cell* Sheet::Find(int row, int col) const {
 
 Cell* Sheet::Find(int row, int col) {
   return const_cast<Cell*>(static_cast<const Sheet*>(this)->Find(row, col));
+}
+
+void Sheet::ReserveCells(int row, size_t count) {
+  if (!InLimits(row, 0)) return;
+  Row& r = !rows_.empty() && rows_.back().index == row ? rows_.back() : RowAt(row);
+  count = std::min(count, static_cast<size_t>(kMaxColumns));
+  r.cols.reserve(count);
+  r.cells.reserve(count);
 }
 
 Cell& Sheet::At(int row, int col) {

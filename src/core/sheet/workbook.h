@@ -105,6 +105,16 @@ struct Pane {
   friend bool operator==(const Pane&, const Pane&) = default;
 };
 
+// The sheet's sizes for rows and columns without sizes of their own, as <sheetFormatPr>.
+struct SheetFormat {
+  double default_row_height = 15;  // points
+  double default_col_width = 0;    // characters, padding included; 0: from base_col_width
+  double base_col_width = 8;       // digits of the default font
+  // The element's other attributes (zeroHeight, outline levels, ...), kept as read.
+  std::vector<std::pair<std::string, std::string>> attributes;
+  friend bool operator==(const SheetFormat&, const SheetFormat&) = default;
+};
+
 struct RowProps {
   double height = 0;  // points; 0: default height
   bool hidden = false;
@@ -178,12 +188,16 @@ class Sheet {
   bool IsProtected() const { return protection_.enabled; }
   const Pane& pane() const { return pane_; }
   void SetPane(const Pane& pane);
+  const SheetFormat& format() const { return format_; }
+  void SetFormat(const SheetFormat& format);
 
   // --- cells (0-based) ---
   const Cell* Find(int row, int col) const;
   Cell* Find(int row, int col);
   // Raw access that creates the cell; no notification, no recalculation.
   Cell& At(int row, int col);
+  // Room for `count` cells in `row`, so a reader filling it does not grow it step by step.
+  void ReserveCells(int row, size_t count);
 
   // Value edits: notify listeners and the Calculator. Out-of-limits addresses are ignored.
   void SetValue(int row, int col, CellValue value);  // drops the formula
@@ -323,6 +337,7 @@ class Sheet {
   SheetState state_ = SheetState::kVisible;
   SheetProtection protection_;
   Pane pane_;
+  SheetFormat format_;
   std::vector<Row> rows_;  // sorted by index
   std::vector<ColumnRun> columns_;
   std::vector<Range> merges_;

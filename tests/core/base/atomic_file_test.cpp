@@ -13,7 +13,7 @@
 #include "core/base/ini_file.h"
 #include "core/base/zip_folder.h"
 #include "core/sheet/workbook.h"
-#include "core/sheet/xlsx_writer.h"
+#include "core/sheet/xlsx/xlsx_writer.h"
 #include "temp_dir.h"
 
 namespace mbtq::base {

@@ -6,7 +6,7 @@
 #include "core/bureau/session.h"
 #include "core/bureau/settings.h"
 #include "core/sheet/workbook.h"
-#include "core/sheet/xlsx_writer.h"
+#include "core/sheet/xlsx/xlsx_writer.h"
 #include "temp_dir.h"
 
 namespace mbtq::bureau {

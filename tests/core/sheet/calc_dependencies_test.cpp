@@ -1,4 +1,4 @@
-#include "core/sheet/calc_dependencies.h"
+#include "core/sheet/formula/calc_dependencies.h"
 
 #include <gtest/gtest.h>
 

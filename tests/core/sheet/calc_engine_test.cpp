@@ -1,4 +1,4 @@
-#include "core/sheet/calc_engine.h"
+#include "core/sheet/formula/calc_engine.h"
 
 #include <gtest/gtest.h>
 

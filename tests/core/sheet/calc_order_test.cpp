@@ -1,4 +1,4 @@
-#include "core/sheet/calc_order.h"
+#include "core/sheet/formula/calc_order.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/sheet/formula_criteria.h"
+#include "core/sheet/formula/formula_criteria.h"
 
 #include <gtest/gtest.h>
 

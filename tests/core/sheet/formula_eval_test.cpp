@@ -1,4 +1,4 @@
-#include "core/sheet/formula_eval.h"
+#include "core/sheet/formula/formula_eval.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 
 #include "cell_value_text.h"
-#include "core/sheet/formula_parser.h"
+#include "core/sheet/formula/formula_parser.h"
 
 namespace mbtq::sheet {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/sheet/formula_lexer.h"
+#include "core/sheet/formula/formula_lexer.h"
 
 #include <gtest/gtest.h>
 

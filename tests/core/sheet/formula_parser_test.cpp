@@ -1,4 +1,4 @@
-#include "core/sheet/formula_parser.h"
+#include "core/sheet/formula/formula_parser.h"
 
 #include <gtest/gtest.h>
 

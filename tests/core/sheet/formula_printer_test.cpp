@@ -1,10 +1,10 @@
-#include "core/sheet/formula_printer.h"
+#include "core/sheet/formula/formula_printer.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "core/sheet/formula_parser.h"
+#include "core/sheet/formula/formula_parser.h"
 
 namespace mbtq::sheet {
 namespace {

@@ -1,12 +1,12 @@
-#include "core/sheet/formula_references.h"
+#include "core/sheet/formula/formula_references.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "core/sheet/formula_parser.h"
-#include "core/sheet/formula_printer.h"
+#include "core/sheet/formula/formula_parser.h"
+#include "core/sheet/formula/formula_printer.h"
 
 namespace mbtq::sheet {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/sheet/formula_value.h"
+#include "core/sheet/formula/formula_value.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/sheet/number_format.h"
+#include "core/sheet/format/number_format.h"
 
 #include <gtest/gtest.h>
 

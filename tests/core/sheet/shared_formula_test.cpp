@@ -1,4 +1,4 @@
-#include "core/sheet/shared_formula.h"
+#include "core/sheet/formula/shared_formula.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/sheet/xlsx_reader.h"
-#include "core/sheet/xlsx_writer.h"
+#include "core/sheet/xlsx/xlsx_reader.h"
+#include "core/sheet/xlsx/xlsx_writer.h"
 #include "temp_dir.h"
 
 namespace mbtq::sheet::testing {

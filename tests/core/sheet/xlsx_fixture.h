@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/sheet/workbook.h"
-#include "core/sheet/xlsx_package.h"
+#include "core/sheet/xlsx/xlsx_package.h"
 
 namespace mbtq::sheet::testing {
 

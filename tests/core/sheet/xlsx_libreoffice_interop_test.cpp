@@ -6,8 +6,8 @@
 #include <cstdlib>
 
 #include "core/platform/process.h"
-#include "core/sheet/xlsx_reader.h"
-#include "core/sheet/xlsx_writer.h"
+#include "core/sheet/xlsx/xlsx_reader.h"
+#include "core/sheet/xlsx/xlsx_writer.h"
 #include "temp_dir.h"
 
 namespace mbtq::sheet {

@@ -4,8 +4,8 @@
 #include <nlohmann/json.hpp>
 
 #include "core/platform/process.h"
-#include "core/sheet/xlsx_reader.h"
-#include "core/sheet/xlsx_writer.h"
+#include "core/sheet/xlsx/xlsx_reader.h"
+#include "core/sheet/xlsx/xlsx_writer.h"
 #include "temp_dir.h"
 
 namespace mbtq::sheet {

@@ -1,4 +1,4 @@
-#include "core/sheet/xlsx_package.h"
+#include "core/sheet/xlsx/xlsx_package.h"
 
 #include <archive.h>
 #include <archive_entry.h>

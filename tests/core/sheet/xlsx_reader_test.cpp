@@ -1,4 +1,4 @@
-#include "core/sheet/xlsx_reader.h"
+#include "core/sheet/xlsx/xlsx_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +69,7 @@ TEST(XlsxReaderTest, ReadsValuesOfEveryKind) {
   EXPECT_EQ(s.Find(2, 2)->value(), CellValue::Boolean(true));
   EXPECT_EQ(s.Find(2, 3)->value(), CellValue::Error("#DIV/0!"));
   EXPECT_EQ(s.Find(2, 4)->formula, "A1");
-  EXPECT_EQ(s.Find(2, 4)->type, CellType::kEmpty);
+  EXPECT_EQ(s.Find(2, 4)->value(), CellValue::Number(1.5));  // no cached result: calculated
   // A row and cells without "r" follow the previous ones.
   EXPECT_EQ(s.Find(3, 0)->number, 7);
   EXPECT_EQ(s.Find(3, 1)->number, 8);
@@ -286,6 +286,74 @@ TEST(XlsxReaderTest, RefusesPackagesWithoutAWorkbook) {
   test::TempDir dir;
   EXPECT_FALSE(LoadXlsx(dir / "missing.xlsx", &error));
   EXPECT_NE(error.find("missing.xlsx"), std::string::npos) << error;
+}
+
+struct FormatCase {
+  const char* element;
+  double row_height;
+  double col_width;
+  double base_width;
+  size_t other_attributes;
+};
+
+TEST(XlsxReaderTest, ReadsTheSheetsDefaultSizes) {
+  const FormatCase cases[] = {
+      {"", 15, 0, 8, 0},
+      {"<sheetFormatPr defaultRowHeight=\"15\"/>", 15, 0, 8, 0},
+      {"<sheetFormatPr baseColWidth=\"10\" defaultRowHeight='13.5'/>", 13.5, 0, 10, 0},
+      {"<sheetFormatPr defaultColWidth=\"12.7109375\" defaultRowHeight=\"20.25\" "
+       "customHeight=\"1\"/>",
+       20.25, 12.7109375, 8, 1},
+      {"<sheetFormatPr defaultRowHeight=\"x\" baseColWidth=\"-2\" zeroHeight=\"1\"/>", 15, 0, 8, 1},
+  };
+  for (const FormatCase& c : cases) {
+    MiniBook mb;
+    mb.sheets.push_back({"S", std::string(c.element) + "<sheetData/>"});
+    std::string error;
+    auto book = Load(mb, &error);
+    ASSERT_TRUE(book) << error;
+    const Sheet& s = book->GetSheet(0);
+    EXPECT_EQ(s.format().default_row_height, c.row_height) << c.element;
+    EXPECT_EQ(s.format().default_col_width, c.col_width) << c.element;
+    EXPECT_EQ(s.format().base_col_width, c.base_width) << c.element;
+    EXPECT_EQ(s.format().attributes.size(), c.other_attributes) << c.element;
+    EXPECT_TRUE(s.kept().elements.empty()) << c.element;  // read, not kept as raw XML
+  }
+}
+
+TEST(XlsxReaderTest, CalculatesFormulasThatHaveNoCachedResult) {
+  // Results are missing as a script writes them; the cells come before what they refer to.
+  MiniBook mb;
+  mb.sheets.push_back({"S", R"(<sheetData>
+<row r="1"><c r="A1"><f>B1*2</f></c><c r="B1"><f>C1+1</f></c><c r="C1"><v>4</v></c>
+<c r="D1"><f>E1</f></c><c r="E1"><f>D1</f></c><c r="F1"><f>NOSUCH(1)</f></c>
+<c r="G1"><f>C1*100</f><v>7</v></c><c r="H1"><f>G1+1</f></c><c r="I1"><f>"城"&amp;"镇"</f></c>
+<c r="J1" t="str"><f>""&amp;""</f><v></v></c><c r="K1"><f>Z9</f></c></row>
+</sheetData>)"});
+  mb.sheets.push_back(
+      {"T", R"(<sheetData><row r="1"><c r="A1"><f>S!A1*3</f></c></row></sheetData>)"});
+  std::string error;
+  auto book = Load(mb, &error);
+  ASSERT_TRUE(book) << error;
+  const Sheet& s = book->GetSheet(0);
+  struct {
+    int col;
+    CellValue value;
+  } const cases[] = {
+      {0, CellValue::Number(10)},        // after B1, which comes later in the file
+      {1, CellValue::Number(5)},         //
+      {3, CellValue::Error("#VALUE!")},  // a cycle
+      {4, CellValue::Error("#VALUE!")},  //
+      {5, CellValue::Error("#NAME?")},   // a function we don't have
+      {6, CellValue::Number(7)},         // a cached result stays as read
+      {7, CellValue::Number(8)},         // and is what others see
+      {8, CellValue::Text("城镇")},      //
+      {9, CellValue::Text("")},          // an empty text is a cached result
+      {10, CellValue::Number(0)},        // an empty cell counts 0
+  };
+  for (const auto& c : cases) EXPECT_EQ(s.Find(0, c.col)->value(), c.value) << c.col;
+  EXPECT_EQ(book->GetSheet(1).Find(0, 0)->value(), CellValue::Number(30));
+  EXPECT_EQ(book->GetSheet(1).DisplayText(0, 0), "30");
 }
 
 }  // namespace

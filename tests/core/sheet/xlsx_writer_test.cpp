@@ -1,8 +1,8 @@
-#include "core/sheet/xlsx_writer.h"
+#include "core/sheet/xlsx/xlsx_writer.h"
 
 #include <gtest/gtest.h>
 
-#include "core/sheet/xlsx_reader.h"
+#include "core/sheet/xlsx/xlsx_reader.h"
 #include "temp_dir.h"
 #include "xlsx_fixture.h"
 
@@ -92,10 +92,11 @@ TEST(XlsxWriterTest, RoundTripsEveryModelledProperty) {
   s.ForEachCell([&](int row, int col, const Cell& c) {
     const Cell* d = b.Find(row, col);
     ASSERT_NE(d, nullptr) << CellName(row, col);
-    EXPECT_EQ(d->value(), c.value()) << CellName(row, col);
     EXPECT_EQ(d->formula, c.formula) << CellName(row, col);
-    EXPECT_EQ(b.DisplayText(row, col), s.DisplayText(row, col)) << CellName(row, col);
     EXPECT_EQ(b.CellStyle(row, col), s.CellStyle(row, col)) << CellName(row, col);
+    if (c.HasFormula() && c.type == CellType::kEmpty) return;  // calculated on reading
+    EXPECT_EQ(d->value(), c.value()) << CellName(row, col);
+    EXPECT_EQ(b.DisplayText(row, col), s.DisplayText(row, col)) << CellName(row, col);
   });
   EXPECT_EQ(b.CellCount(), s.CellCount());
   EXPECT_EQ(b.DisplayText(0, 0), "13%");
@@ -109,6 +110,9 @@ TEST(XlsxWriterTest, RoundTripsEveryModelledProperty) {
   EXPECT_EQ(b.protection(), s.protection());
   EXPECT_EQ(back->GetSheet(1).state(), SheetState::kHidden);
   EXPECT_EQ(back->GetSheet(1).Find(0, 0)->formula, "'城镇土地使用税'!A1*2");
+  // Saved without results, calculated when read back.
+  EXPECT_EQ(b.Find(2, 4)->value(), CellValue::Number(0));
+  EXPECT_EQ(back->GetSheet(1).Find(0, 0)->value(), CellValue::Number(0.26));
   EXPECT_EQ(back->GetSheet(2).state(), SheetState::kVeryHidden);
 }
 
@@ -230,6 +234,27 @@ TEST(XlsxWriterTest, RefusesEmptyWorkbooksAndLeavesTheTargetOnFailure) {
   book.AddSheet("S")->SetText(0, 0, "x");
   EXPECT_FALSE(SaveXlsx(book, dir / "no" / "such" / "folder.xlsx", &error));
   EXPECT_FALSE(error.empty());
+}
+
+TEST(XlsxWriterTest, KeepsTheSheetsDefaultSizes) {
+  Workbook book;
+  Sheet& s = *book.AddSheet("S");
+  SheetFormat format;
+  format.default_row_height = 13.5;
+  format.default_col_width = 12.7109375;
+  format.base_col_width = 10;
+  format.attributes = {{"zeroHeight", "1"}};
+  s.SetFormat(format);
+  book.AddSheet("Plain");
+  auto back = SaveAndLoad(book);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->GetSheet(0).format(), format);
+  EXPECT_EQ(back->GetSheet(1).format(), SheetFormat{});
+  // A sheet without sizes of its own still gets the element with its required attribute.
+  auto entries = testing::SavedEntries(book);
+  const PackageEntry* plain = FindEntry(entries, "xl/worksheets/sheet2.xml");
+  ASSERT_TRUE(plain);
+  EXPECT_NE(plain->data.find("<sheetFormatPr defaultRowHeight=\"15\"/>"), std::string::npos);
 }
 
 }  // namespace

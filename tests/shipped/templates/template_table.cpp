@@ -1,7 +1,7 @@
 // Data of the template tests: the column maps are the code's contract with the templates.
 #include "template_table.h"
 
-#include "core/sheet/xlsx_reader.h"
+#include "core/sheet/xlsx/xlsx_reader.h"
 #include "core/workbook/column_maps.h"
 #include "core/workbook/filing_functions.h"
 

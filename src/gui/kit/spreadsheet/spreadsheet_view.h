@@ -215,9 +215,4 @@ class SpreadsheetView : public QAbstractScrollArea {
   int edit_col_ = 0;
 };
 
-// A text as the clerk typed it, as the value the cell gets: TRUE/FALSE, numbers (also
-// "1,234.5", "12%", "1e3"), everything else text. Text-formatted cells ("@") keep text;
-// digits that a number would change (leading zeros, more than 15 digits) stay text too.
-sheet::CellValue ValueFromTypedText(const std::string& text, const sheet::Style& style);
-
 }  // namespace mbtq::gui

@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <algorithm>
 
+#include "core/sheet/format/typed_text.h"
 #include "gui/kit/qt_text.h"
 #include "gui/kit/spreadsheet/spreadsheet_view.h"
 
@@ -130,7 +131,8 @@ bool SpreadsheetView::Paste() {
     for (int j = 0; j < width; ++j) {
       const int row = target.top + i, col = target.left + j;
       const QString text = j < rows[i].size() ? rows[i][j] : QString();
-      sheet::CellValue value = ValueFromTypedText(text.toStdString(), s->CellStyle(row, col));
+      sheet::CellValue value =
+          sheet::ValueFromTypedText(text.toStdString(), s->CellStyle(row, col));
       if (value.type == sheet::CellType::kEmpty)
         s->ClearCell(row, col);
       else

@@ -1,93 +1,16 @@
-// Typing into the spreadsheet view: the in-cell editor, the typed text's value, and the
-// protection rule (a locked cell of a protected sheet takes nothing).
+// Typing into the spreadsheet view: the in-cell editor and the protection rule (a locked cell
+// of a protected sheet takes nothing).
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <algorithm>
-#include <cctype>
-#include <charconv>
 
-#include "core/sheet/number_format.h"
+#include "core/sheet/format/number_format.h"
+#include "core/sheet/format/typed_text.h"
 #include "gui/kit/qt_text.h"
 #include "gui/kit/spreadsheet/spreadsheet_view.h"
 
 namespace mbtq::gui {
-namespace {
-
-std::string Trim(const std::string& s) {
-  size_t a = s.find_first_not_of(" \t\r\n");
-  if (a == std::string::npos) return {};
-  size_t b = s.find_last_not_of(" \t\r\n");
-  return s.substr(a, b - a + 1);
-}
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// "1,234,567.5" without its group separators; false when the commas are not groups of three.
-bool DropGroupSeparators(std::string* s) {
-  if (s->find(',') == std::string::npos) return true;
-  size_t start = (*s)[0] == '-' || (*s)[0] == '+' ? 1 : 0;
-  size_t end = s->find_first_of(".eE", start);
-  if (end == std::string::npos) end = s->size();
-  std::string out = s->substr(0, start);
-  int run = 0;
-  bool first_group = true;
-  for (size_t i = start; i < end; ++i) {
-    char c = (*s)[i];
-    if (c == ',') {
-      if (run == 0 || (first_group ? run > 3 : run != 3)) return false;
-      first_group = false;
-      run = 0;
-      continue;
-    }
-    if (!IsDigit(c)) return false;
-    out += c;
-    ++run;
-  }
-  if (!first_group && run != 3) return false;
-  *s = out + s->substr(end);
-  return true;
-}
-
-}  // namespace
-
-sheet::CellValue ValueFromTypedText(const std::string& typed, const sheet::Style& style) {
-  if (typed.empty()) return sheet::CellValue::Empty();
-  if (sheet::StyleFormatCode(style) == "@") return sheet::CellValue::Text(typed);
-  std::string t = Trim(typed);
-  if (t.empty()) return sheet::CellValue::Text(typed);
-  std::string upper = t;
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  if (upper == "TRUE") return sheet::CellValue::Boolean(true);
-  if (upper == "FALSE") return sheet::CellValue::Boolean(false);
-
-  std::string n = t;
-  bool percent = n.back() == '%';
-  if (percent) n.pop_back();
-  if (!n.empty() && n[0] == '+') n.erase(0, 1);
-  if (n.empty() || !DropGroupSeparators(&n)) return sheet::CellValue::Text(typed);
-  // Only digits, one sign, a point and an exponent ("inf" and "nan" stay text).
-  if (n.find_first_not_of("0123456789.eE+-") != std::string::npos ||
-      n.find_first_of("0123456789") == std::string::npos)
-    return sheet::CellValue::Text(typed);
-  size_t lead = n[0] == '-' ? 1 : 0;
-  // Codes such as "001" or an 18-digit identity number would lose digits as numbers.
-  if (n.size() > lead + 1 && n[lead] == '0' && IsDigit(n[lead + 1]))
-    return sheet::CellValue::Text(typed);
-  size_t mantissa_end = n.find_first_of("eE");
-  int digits = 0;
-  bool significant = false;
-  for (size_t i = lead; i < std::min(mantissa_end, n.size()); ++i) {
-    if (!IsDigit(n[i])) continue;
-    significant = significant || n[i] != '0';
-    if (significant) ++digits;
-  }
-  if (digits > 15) return sheet::CellValue::Text(typed);
-  double value = 0;
-  auto r = std::from_chars(n.data(), n.data() + n.size(), value);
-  if (r.ec != std::errc() || r.ptr != n.data() + n.size()) return sheet::CellValue::Text(typed);
-  return sheet::CellValue::Number(percent ? value / 100 : value);
-}
 
 bool SpreadsheetView::CanEdit(int row, int col) const {
   const sheet::Sheet* s = CurrentSheet();
@@ -126,7 +49,7 @@ bool SpreadsheetView::EnterText(int row, int col, const QString& text) {
     s->SetFormula(tl.row, tl.col, typed.substr(1));
     return true;
   }
-  sheet::CellValue value = ValueFromTypedText(typed, s->CellStyle(tl.row, tl.col));
+  sheet::CellValue value = sheet::ValueFromTypedText(typed, s->CellStyle(tl.row, tl.col));
   if (value.type == sheet::CellType::kEmpty)
     s->ClearCell(tl.row, tl.col);
   else

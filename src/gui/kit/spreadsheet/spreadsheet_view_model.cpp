@@ -1,9 +1,7 @@
 #include "gui/kit/spreadsheet/spreadsheet_view_model.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
-#include <string>
 
 #include "core/sheet/cell_address.h"
 
@@ -23,26 +21,6 @@ int DefaultColumnPixels(double base_digits, int digit_width) {
 
 int PointsToPixels(double points, double dpi) {
   return std::max(0, static_cast<int>(std::lround(points * dpi / 72.0)));
-}
-
-double XmlAttributeNumber(std::string_view xml, std::string_view name, double fallback) {
-  for (size_t at = xml.find(name); at != std::string_view::npos; at = xml.find(name, at + 1)) {
-    if (at == 0 || (xml[at - 1] != ' ' && xml[at - 1] != '\t' && xml[at - 1] != '\n')) continue;
-    size_t p = at + name.size();
-    while (p < xml.size() && xml[p] == ' ') ++p;
-    if (p >= xml.size() || xml[p] != '=') continue;
-    ++p;
-    while (p < xml.size() && xml[p] == ' ') ++p;
-    if (p >= xml.size() || (xml[p] != '"' && xml[p] != '\'')) continue;
-    char quote = xml[p++];
-    size_t end = xml.find(quote, p);
-    if (end == std::string_view::npos) return fallback;
-    double value = 0;
-    auto r = std::from_chars(xml.data() + p, xml.data() + end, value);
-    if (r.ec != std::errc() || r.ptr != xml.data() + end) return fallback;
-    return value;
-  }
-  return fallback;
 }
 
 // ---------------------------------------------------------------- Axis
@@ -126,22 +104,11 @@ size_t Axis::Bytes() const {
 // ---------------------------------------------------------------- SheetGeometry
 
 void SheetGeometry::Build(const sheet::Sheet& sheet, const ViewMetrics& metrics) {
-  // Default sizes live in <sheetFormatPr>, which the model keeps as raw XML.
-  double default_height = 15;
-  double default_width = 0;
-  double base_width = 8;
-  for (const sheet::KeptXml& k : sheet.kept().elements) {
-    std::string_view xml = k.xml;
-    size_t open = xml.find("sheetFormatPr");
-    if (open == std::string_view::npos || open > 8) continue;
-    default_height = XmlAttributeNumber(xml, "defaultRowHeight", default_height);
-    default_width = XmlAttributeNumber(xml, "defaultColWidth", 0);
-    base_width = XmlAttributeNumber(xml, "baseColWidth", base_width);
-    break;
-  }
-  int row_px = PointsToPixels(default_height > 0 ? default_height : 15, metrics.dpi);
-  int col_px = default_width > 0 ? ColumnWidthToPixels(default_width, metrics.digit_width)
-                                 : DefaultColumnPixels(base_width, metrics.digit_width);
+  const sheet::SheetFormat& format = sheet.format();
+  int row_px = PointsToPixels(format.default_row_height, metrics.dpi);
+  int col_px = format.default_col_width > 0
+                   ? ColumnWidthToPixels(format.default_col_width, metrics.digit_width)
+                   : DefaultColumnPixels(format.base_col_width, metrics.digit_width);
 
   rows_.Reset(row_px, sheet::kMaxRows);
   used_rows_ = 0;

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
 #include <vector>
 
 #include "core/sheet/workbook.h"
@@ -18,9 +17,6 @@ int ColumnWidthToPixels(double width, int digit_width);
 int DefaultColumnPixels(double base_digits, int digit_width);
 // A row height in points in pixels at `dpi`.
 int PointsToPixels(double points, double dpi);
-// A numeric attribute of a kept XML element such as <sheetFormatPr defaultRowHeight="15"/>;
-// `fallback` when it is missing or not a number.
-double XmlAttributeNumber(std::string_view xml, std::string_view name, double fallback);
 
 // Pixel sizes along rows or columns: one default size and runs of indices that differ from
 // it (a hidden index has size 0), with running sums so that positions and hit tests stay

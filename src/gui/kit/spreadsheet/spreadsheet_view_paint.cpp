@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/sheet/number_format.h"
+#include "core/sheet/format/number_format.h"
 #include "gui/kit/qt_text.h"
 
 namespace mbtq::gui {
