@@ -3,7 +3,10 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstring>
 #include <mutex>
+
+#include "core/base/text_utils.h"
 
 namespace mbtq::base {
 namespace {
@@ -47,8 +50,8 @@ size_t Utf8Sequence(std::string_view rest, bool* well_formed) {
 
 class Converter {
  public:
-  Converter(const std::string& to, const std::string& from)
-      : cd_(iconv_open(to.c_str(), from.c_str())) {}
+  Converter(std::string_view to, std::string_view from)
+      : cd_(iconv_open(std::string(to).c_str(), std::string(from).c_str())) {}
   ~Converter() {
     if (ok()) iconv_close(cd_);
   }
@@ -56,12 +59,13 @@ class Converter {
   Converter& operator=(const Converter&) = delete;
   bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
 
-  // Converts all of `in`; on an invalid or unrepresentable sequence calls `skip` with the
-  // unconverted rest, which returns how many bytes to drop and appends the replacement.
+  // Converts all of `in` into `out`; on an invalid or unrepresentable sequence calls `skip` with
+  // the unconverted rest, which appends the replacement and returns how many bytes to drop, or
+  // 0 to give up (false, errno kept).
   template <typename Skip>
-  std::string Run(std::string_view in, Skip skip) {
-    std::string out;
-    out.reserve(in.size() * 2 + 8);
+  bool Run(std::string_view in, Skip skip, std::string* out) {
+    out->clear();
+    out->reserve(in.size() * 2 + 8);
     char* src = const_cast<char*>(in.data());
     size_t src_left = in.size();
     char buffer[4096];
@@ -69,10 +73,15 @@ class Converter {
       char* dst = buffer;
       size_t dst_left = sizeof buffer;
       size_t rc = iconv(cd_, &src, &src_left, &dst, &dst_left);
-      out.append(buffer, static_cast<size_t>(dst - buffer));
+      const int saved = errno;
+      out->append(buffer, static_cast<size_t>(dst - buffer));
       if (rc != static_cast<size_t>(-1)) break;
-      if (errno == E2BIG) continue;
-      size_t drop = skip(std::string_view(src, src_left), out);
+      if (saved == E2BIG) continue;
+      const size_t drop = skip(std::string_view(src, src_left), *out);
+      if (drop == 0) {
+        errno = saved;
+        return false;
+      }
       src += drop;
       src_left -= drop;
       iconv(cd_, nullptr, nullptr, nullptr, nullptr);
@@ -80,13 +89,19 @@ class Converter {
     char* dst = buffer;
     size_t dst_left = sizeof buffer;
     iconv(cd_, nullptr, nullptr, &dst, &dst_left);
-    out.append(buffer, static_cast<size_t>(dst - buffer));
-    return out;
+    out->append(buffer, static_cast<size_t>(dst - buffer));
+    return true;
   }
 
  private:
   iconv_t cd_;
 };
+
+// A byte the source encoding does not know becomes U+FFFD.
+size_t ReplaceOneByte(std::string_view, std::string& out) {
+  out.append("\xEF\xBF\xBD");
+  return 1;
+}
 
 std::string CodePage() {
   std::lock_guard lock(g_mutex);
@@ -98,20 +113,56 @@ std::string CodePage() {
 std::string ToAnsi(std::string_view utf8) {
   Converter conv(CodePage(), "UTF-8");
   if (!conv.ok()) return std::string(utf8);
-  return conv.Run(utf8, [](std::string_view rest, std::string& out) {
-    out.push_back('?');
-    bool well_formed = false;
-    return Utf8Sequence(rest, &well_formed);
-  });
+  std::string out;
+  conv.Run(
+      utf8,
+      [](std::string_view rest, std::string& text) {
+        text.push_back('?');
+        bool well_formed = false;
+        return Utf8Sequence(rest, &well_formed);
+      },
+      &out);
+  return out;
 }
 
 std::string FromAnsi(std::string_view ansi) {
   Converter conv("UTF-8", CodePage());
   if (!conv.ok()) return std::string(ansi);
-  return conv.Run(ansi, [](std::string_view, std::string& out) {
-    out.append("\xEF\xBF\xBD");
-    return size_t{1};
-  });
+  std::string out;
+  conv.Run(ansi, ReplaceOneByte, &out);
+  return out;
+}
+
+bool IsUtf8Name(std::string_view encoding) {
+  return EqualsNoCase(encoding, "UTF-8") || EqualsNoCase(encoding, "UTF8");
+}
+
+bool EncodeText(std::string_view utf8, std::string_view encoding, std::string* out,
+                std::string* error) {
+  if (IsUtf8Name(encoding)) {
+    *out = std::string(utf8);
+    return true;
+  }
+  Converter conv(encoding, "UTF-8");
+  if (!conv.ok()) {
+    *error = "unsupported encoding";
+    return false;
+  }
+  if (!conv.Run(
+          utf8, [](std::string_view, std::string&) { return size_t{0}; }, out)) {
+    *error = errno == EILSEQ ? "a character has no form in this encoding" : std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+bool DecodeText(std::string_view bytes, std::string_view encoding, std::string* out) {
+  if (IsUtf8Name(encoding)) {
+    *out = std::string(bytes);
+    return true;
+  }
+  Converter conv("UTF-8", encoding);
+  return conv.ok() && conv.Run(bytes, ReplaceOneByte, out);
 }
 
 void SetAnsiCodePage(std::string_view iconv_name) {

@@ -14,7 +14,6 @@
 
 #include "core/base/codepage.h"
 #include "core/base/text_utils.h"
-#include "core/net/body_encoding.h"
 #include "core/net/session_cookie.h"
 #include "core/net/url_text.h"
 
@@ -319,13 +318,13 @@ bool Perform(const HttpCall& call, HttpAnswer* answer) {
 
 std::string DecodeAnswer(const HttpAnswer& answer, std::string_view encoding) {
   std::string text;
-  if (!encoding.empty() && DecodeText(answer.body, encoding, &text)) return text;
+  if (!encoding.empty() && base::DecodeText(answer.body, encoding, &text)) return text;
   const std::string charset = CharsetOf(answer.content_type);
   if (charset.empty()) {
     return base::IsValidUtf8(answer.body) ? answer.body : base::FromAnsi(answer.body);
   }
-  if (IsUtf8Name(charset)) return answer.body;
-  if (DecodeText(answer.body, charset, &text)) return text;
+  if (base::IsUtf8Name(charset)) return answer.body;
+  if (base::DecodeText(answer.body, charset, &text)) return text;
   return base::FromAnsi(answer.body);
 }
 

@@ -6,7 +6,6 @@
 #include "core/base/codepage.h"
 #include "core/base/log.h"
 #include "core/base/text_utils.h"
-#include "core/net/body_encoding.h"
 #include "core/net/http_transfer.h"
 #include "core/net/session_cookie.h"
 #include "core/net/url_text.h"
@@ -23,7 +22,7 @@ std::string BodyBytes(const ThMsg& m) {
   if (m.Encoding.empty()) return base::ToAnsi(m.In_nr);
   std::string bytes;
   std::string error;
-  if (EncodeText(m.In_nr, m.Encoding, &bytes, &error)) return bytes;
+  if (base::EncodeText(m.In_nr, m.Encoding, &bytes, &error)) return bytes;
   base::ReportError("请求内容编码出错:" + m.Encoding + kCrLf + error);
   return base::ToAnsi(m.In_nr);
 }

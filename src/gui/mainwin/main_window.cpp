@@ -29,7 +29,6 @@
 #include "core/bureau/session.h"
 #include "core/bureau/settings.h"
 #include "core/bureau/taxpayer.h"
-#include "core/db/database.h"
 #include "gui/kit/launcher/current_window.h"
 #include "gui/kit/launcher/form_launcher.h"
 #include "gui/kit/wait_window.h"

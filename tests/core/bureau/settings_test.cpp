@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <optional>
 
-#include "temp_dir.h"
 #include "core/base/codepage.h"
 #include "core/base/ini_file.h"
+#include "temp_dir.h"
 
 namespace mbtq::bureau {
 namespace {

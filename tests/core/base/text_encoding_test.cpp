@@ -1,11 +1,11 @@
-#include "core/net/body_encoding.h"
+#include "core/base/codepage.h"
 
 #include <gtest/gtest.h>
 
-namespace mbtq::net {
+namespace mbtq::base {
 namespace {
 
-TEST(BodyEncodingTest, TextGoesOutInTheNamedEncodingOrNotAtAll) {
+TEST(TextEncodingTest, TextGoesOutInTheNamedEncodingOrNotAtAll) {
   struct Case {
     std::string text;
     std::string encoding;
@@ -34,7 +34,7 @@ TEST(BodyEncodingTest, TextGoesOutInTheNamedEncodingOrNotAtAll) {
   }
 }
 
-TEST(BodyEncodingTest, AnswersAreReadInTheNamedEncodingWithBadBytesReplaced) {
+TEST(TextEncodingTest, AnswersAreReadInTheNamedEncodingWithBadBytesReplaced) {
   struct Case {
     std::string bytes;
     std::string encoding;
@@ -64,4 +64,4 @@ TEST(BodyEncodingTest, AnswersAreReadInTheNamedEncodingWithBadBytesReplaced) {
 }
 
 }  // namespace
-}  // namespace mbtq::net
+}  // namespace mbtq::base
