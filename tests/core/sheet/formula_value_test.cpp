@@ -43,7 +43,6 @@ TEST(FormulaValueTest, TextNumbersAndComparisons) {
   EXPECT_LT(CompareValues(CellValue::Text("zzz"), CellValue::Boolean(false)), 0);
   EXPECT_EQ(CompareValues(CellValue(), CellValue()), 0);
   EXPECT_EQ(CompareTextNoCase("Привет", "ПРИВЕТ"), 0);
-  EXPECT_EQ(FoldCase("aBc城镇"), "ABC城镇");
 }
 
 TEST(FormulaValueTest, NumbersAsText) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "core/base/case_fold.h"
 #include "core/sheet/formula/formula_value.h"
 
 namespace mbtq::sheet {
@@ -13,7 +14,7 @@ constexpr char32_t kAnyRun = 0xFFFFFFFE;
 constexpr char32_t kAnyOne = 0xFFFFFFFD;
 
 std::u32string CompilePattern(std::string_view pattern) {
-  const std::u32string raw = FoldedCodePoints(pattern);
+  const std::u32string raw = base::FoldedCodePoints(pattern);
   std::u32string out;
   out.reserve(raw.size());
   for (size_t i = 0; i < raw.size(); ++i) {
@@ -58,7 +59,7 @@ bool MatchCompiled(const std::u32string& p, const std::u32string& t) {
 }  // namespace
 
 bool WildcardMatch(std::string_view pattern, std::string_view text) {
-  return MatchCompiled(CompilePattern(pattern), FoldedCodePoints(text));
+  return MatchCompiled(CompilePattern(pattern), base::FoldedCodePoints(text));
 }
 
 Criterion::Criterion(const CellValue& criteria) {
@@ -131,7 +132,7 @@ bool Criterion::Equal(const CellValue& value) const {
     case Kind::kText:
       if (value.type == CellType::kEmpty) return text_.empty();
       if (value.type != CellType::kText) return false;
-      if (wildcards_) return MatchCompiled(pattern_, FoldedCodePoints(value.text));
+      if (wildcards_) return MatchCompiled(pattern_, base::FoldedCodePoints(value.text));
       return EqualsTextNoCase(value.text, text_);
   }
   return false;

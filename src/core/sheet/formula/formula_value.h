@@ -47,16 +47,11 @@ bool ToBoolean(const CellValue& v, bool* b, CellValue* error);
 // The text of a non-error value: numbers by NumberToText, Booleans "TRUE"/"FALSE", empty "".
 std::string ToText(const CellValue& v);
 
-// Text comparison without regard to case (ASCII, Latin-1, Greek, Cyrillic, full-width
-// letters): <0, 0, >0.
+// Text comparison without regard to case (the letters base::FoldCodePoint folds): <0, 0, >0.
 int CompareTextNoCase(std::string_view a, std::string_view b);
 inline bool EqualsTextNoCase(std::string_view a, std::string_view b) {
   return CompareTextNoCase(a, b) == 0;
 }
-// Upper-case folding of the same letters, for lookups.
-std::string FoldCase(std::string_view text);
-// The folded text as code points, for character-wise matching.
-std::u32string FoldedCodePoints(std::string_view text);
 
 // Excel's order for comparison operators: numbers < texts < Booleans, texts without regard
 // to case; an empty side takes the other's type (0, "" or FALSE). Neither side is an error.

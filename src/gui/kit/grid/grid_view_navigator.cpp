@@ -6,13 +6,13 @@
 namespace mbtq::gui {
 
 GridNavigator::GridNavigator(QWidget* parent) : QWidget(parent) {
-  struct Spec {
+  struct ButtonDef {
     Move move;
     const char* name;
     const char* caption;
     QStyle::StandardPixmap icon;
   };
-  const Spec specs[] = {
+  const ButtonDef buttons[] = {
       {Move::kFirst, "navFirst", "第一条", QStyle::SP_MediaSkipBackward},
       {Move::kPrior, "navPrior", "上一条", QStyle::SP_MediaSeekBackward},
       {Move::kNext, "navNext", "下一条", QStyle::SP_MediaSeekForward},
@@ -21,21 +21,21 @@ GridNavigator::GridNavigator(QWidget* parent) : QWidget(parent) {
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(2, 2, 2, 2);
   layout->setSpacing(2);
-  for (const Spec& spec : specs) {
+  for (const ButtonDef& def : buttons) {
     auto* button = new QToolButton(this);
-    const QString caption = QString::fromUtf8(spec.caption);
-    button->setObjectName(spec.name);
+    const QString caption = QString::fromUtf8(def.caption);
+    button->setObjectName(def.name);
     button->setText(caption);
     button->setToolTip(caption);
     button->setAccessibleName(caption);
-    button->setIcon(style()->standardIcon(spec.icon));
+    button->setIcon(style()->standardIcon(def.icon));
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);  // the cursor stays in the rows
     connect(button, &QToolButton::clicked, this,
-            [this, move = spec.move] { emit MoveRequested(move); });
+            [this, move = def.move] { emit MoveRequested(move); });
     layout->addWidget(button);
-    buttons_[static_cast<int>(spec.move)] = button;
+    buttons_[static_cast<int>(def.move)] = button;
   }
   layout->addStretch(1);
   UpdateButtons(-1, 0);
