@@ -3,9 +3,9 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
-#include <system_error>
 #include <vector>
 
+#include "core/base/atomic_file.h"
 #include "core/base/base64.h"
 #include "core/base/text_utils.h"
 
@@ -178,29 +178,13 @@ std::string ExportDelimitedText(const MemTable& table, const DelimitedTextSettin
 bool SaveDelimitedText(const MemTable& table, const std::filesystem::path& path, std::string* error,
                        const DelimitedTextSettings& settings) {
   const std::string text = ExportDelimitedText(table, settings);
-  std::filesystem::path temp = path;
-  temp += ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) {
-      SetError(error, "无法写入文件：" + path.string());
-      return false;
-    }
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    if (!out) {
-      std::error_code ignored;
-      std::filesystem::remove(temp, ignored);
-      SetError(error, "无法写入文件：" + path.string());
-      return false;
-    }
+  base::AtomicFile file(path);
+  if (!file.ok() || !file.Write(text)) {
+    SetError(error, "无法写入文件：" + path.string());
+    return false;
   }
-  std::error_code ec;
-  std::filesystem::rename(temp, path, ec);
-  if (ec) {
-    std::error_code ignored;
-    std::filesystem::remove(temp, ignored);
-    SetError(error, "无法写入文件：" + path.string() + "：" + ec.message());
+  if (!file.Commit()) {
+    SetError(error, "无法写入文件：" + path.string() + "：" + file.reason());
     return false;
   }
   SetError(error, "");
