@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "core/base/text_utils.h"
+
 namespace mbtq::workbook {
 
 const char kLandUnitTaxSql[] =
@@ -80,6 +82,75 @@ base::ExpandedSql ConfigRowsSql(std::string_view sbxmdm, std::string_view sbbddm
   }
   out.sql += " ORDER BY XH+0,LENGTH(IFNULL(LC,'1111')),LC";
   return out;
+}
+
+namespace {
+
+std::string Quoted(std::string_view text) {
+  return "'" + base::ReplaceAll(text, "'", "''") + "'";
+}
+
+// A period bound as yyyy-MM-dd; a text that is no date stays as it is.
+std::string PeriodDate(const std::string& text) {
+  base::CivilDate date;
+  return base::ParseDate(text, &date) ? base::FormatDate(date, "yyyy-mm-dd") : text;
+}
+
+}  // namespace
+
+bool ExpandCodeQuery(CodeQuery query, const CodeQueryValues& values, base::MacroEngine* macros,
+                     base::ExpandedSql* out, std::string* error) {
+  *out = {};
+  const char* text = nullptr;
+  std::string composed;
+  switch (query) {
+    case CodeQuery::kNone:
+      return true;
+    case CodeQuery::kLandUnitTax:
+      text = kLandUnitTaxSql;
+      break;
+    case CodeQuery::kItemRates:
+      text = kItemRatesSql;
+      break;
+    case CodeQuery::kPollutionEquivalentsN:
+    case CodeQuery::kPollutionEquivalentsY:
+      macros->SetMacro("FilterDq", "133");
+      macros->SetMacro("FilterSwjg", Quoted(values.swjgdm));
+      macros->SetMacro("FilterCycs",
+                       query == CodeQuery::kPollutionEquivalentsN ? "'N'" : "'Y'");
+      macros->SetMacro("FilterSq_q", Quoted(PeriodDate(values.sssq_q)));
+      macros->SetMacro("FilterSq_z", Quoted(PeriodDate(values.sssq_z)));
+      text = kPollutionEquivalentsSql;
+      break;
+    case CodeQuery::kItemsWithUnits:
+      text = kItemsWithUnitsSql;
+      break;
+    case CodeQuery::kVehicleItemsWithUnits:
+      composed = std::string(kItemsWithUnitsSql) + kVehicleTaxCondition;
+      text = composed.c_str();
+      break;
+    case CodeQuery::kVehicleReliefs:
+      macros->SetMacro("FilterDjxh", values.djxh);
+      text = kVehicleReliefsSql;
+      break;
+    case CodeQuery::kLocalVehicleReliefs:
+      macros->SetMacro("FilterSwjg", values.swjgdm);
+      text = kLocalVehicleReliefsSql;
+      break;
+    case CodeQuery::kStampReliefs:
+      macros->SetMacro("FilterDjxh", values.djxh);
+      macros->SetMacro("FilterZsxmdm", "10111");
+      text = kStampReliefsSql;
+      break;
+    case CodeQuery::kUnitTax: {
+      const std::string year = std::to_string(values.today.year);
+      macros->SetMacro("FilterSjq", year + "-01-01");
+      macros->SetMacro("FilterSjz", year + "-12-31");
+      text = kUnitTaxSql;
+      break;
+    }
+  }
+  return macros->Expand(text, out, error);
 }
 
 }  // namespace mbtq::workbook

@@ -3,9 +3,12 @@
 // templates with <%Name%> placeholders are expanded by the text-macro engine.
 #pragma once
 
+#include <string>
 #include <string_view>
 
+#include "core/base/date_text.h"
 #include "core/base/text_macro.h"
+#include "core/workbook/filing_functions.h"
 
 namespace mbtq::workbook {
 
@@ -43,5 +46,18 @@ base::ExpandedSql VehicleClassUnitSql(std::string_view zspm);
 
 // The configuration rows (DM_SB_WJDRPZ_PFS) of a function, of one form when `sbbddm` is set.
 base::ExpandedSql ConfigRowsSql(std::string_view sbxmdm, std::string_view sbbddm);
+
+// What the code datasets' macros are made of.
+struct CodeQueryValues {
+  std::string swjgdm;  // the enterprise's tax authority
+  std::string djxh;
+  std::string sssq_q;  // the period as the menu entry gives it
+  std::string sssq_z;
+  base::CivilDate today;
+};
+
+// Sets the macros `query` names on `macros` and expands its text; kNone gives an empty SQL.
+bool ExpandCodeQuery(CodeQuery query, const CodeQueryValues& values, base::MacroEngine* macros,
+                     base::ExpandedSql* out, std::string* error);
 
 }  // namespace mbtq::workbook

@@ -1,0 +1,25 @@
+#include "core/workbook/related_party.h"
+
+#include "core/base/text_utils.h"
+#include "core/workbook/cell_values.h"
+
+namespace mbtq::workbook {
+
+void SwitchRelatedPartySheets(sheet::Workbook& book, const sheet::Sheet& form, int row,
+                              std::string_view written) {
+  if (form.caption() != kRelatedPartyForm) return;
+  const std::string code = base::Utf8Left(form.DisplayText(row, 0), 7);
+  if (base::Utf8Length(code) < 7) return;
+  const bool show = FirstPiece(written) == "Y";
+  for (int i = 0; i < book.SheetCount(); ++i) {
+    sheet::Sheet& s = book.GetSheet(i);
+    const std::string& caption = s.caption();
+    if (caption == "G110000成本分摊协议表" || caption == "G107000融通资金表" ||
+        caption == "G112000境外关联方信息表-单表" || caption == "G000000报告企业信息表")
+      continue;
+    if (caption.compare(0, code.size(), code) != 0) continue;
+    s.SetState(show ? sheet::SheetState::kVisible : sheet::SheetState::kHidden);
+  }
+}
+
+}  // namespace mbtq::workbook
