@@ -111,9 +111,18 @@ void Sheet::Notify(int top, int left, int bottom, int right, unsigned kinds) {
 
 void Sheet::ValuesChanged(int row, int col) { book_->CellChanged({index(), row, col}); }
 
+Cell& Sheet::Written(int row, int col) {
+  if (Cell* existing = Find(row, col)) return *existing;
+  // A new cell takes the format its row or column gives it, as typing into it would.
+  const uint32_t inherited = StyleAt(row, col);
+  Cell& c = At(row, col);
+  c.style = inherited;
+  return c;
+}
+
 void Sheet::SetValue(int row, int col, CellValue value) {
   if (!InLimits(row, col)) return;
-  Cell& c = At(row, col);
+  Cell& c = Written(row, col);
   c.SetValue(std::move(value));
   c.formula.clear();
   ValuesChanged(row, col);
@@ -122,7 +131,7 @@ void Sheet::SetValue(int row, int col, CellValue value) {
 void Sheet::SetFormula(int row, int col, std::string formula) {
   if (!InLimits(row, col)) return;
   if (!formula.empty() && formula[0] == '=') formula.erase(0, 1);
-  At(row, col).formula = std::move(formula);
+  Written(row, col).formula = std::move(formula);
   ValuesChanged(row, col);
 }
 

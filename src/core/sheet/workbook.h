@@ -327,6 +327,7 @@ class Sheet {
   RowIt LowerRow(int row) const;
   static size_t LowerCol(const Row& r, int col);
   Row& RowAt(int row);  // creates
+  Cell& Written(int row, int col);  // At() for a value edit
   const Row* FindRow(int row) const;
   void ValuesChanged(int row, int col);
   void Notify(int top, int left, int bottom, int right, unsigned kinds);

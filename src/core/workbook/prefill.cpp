@@ -71,7 +71,7 @@ void ReportBook::PrefillStampRows() {
   // qryCodeB keeps the sub-item details for the rules of the sheet.
   const base::ExpandedSql details = SubItemDetailListSql("", authorities);
   const auto detail_names = NamesOf(db::qryCodeB(), details);
-  const auto item_names = NamesOf(lookup_.get(), ZspmListSql("10111", ZspmScope::kStampItems));
+  const auto item_names = NamesOf(&qryLookup(), ZspmListSql("10111", ZspmScope::kStampItems));
 
   sheet::Sheet& sheet = book_->GetSheet(0);
   int row = DataFirstRow(sheet.caption(), 8) - 1;

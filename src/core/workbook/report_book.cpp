@@ -302,6 +302,11 @@ bool ReportBook::Reset() {
   return true;
 }
 
+db::Dataset& ReportBook::qryLookup() {
+  if (lookup_->GetConnection() != db::MainConnection()) lookup_->SetConnection(db::MainConnection());
+  return *lookup_;
+}
+
 int ReportBook::DataFirstRow(std::string_view sheet, int fallback) const {
   const Json* value = SheetMember(jsTemplate(), "DataFirstRow", sheet);
   int row = fallback;
@@ -321,7 +326,7 @@ ListContext ReportBook::ListContextFor(const sheet::Sheet& sheet, int row) {
   context.code_a = db::qryCodeA();
   context.code_b = db::qryCodeB();
   context.valself = &valself_;
-  context.lookup = lookup_.get();
+  context.lookup = &qryLookup();
   return context;
 }
 

@@ -77,7 +77,8 @@ class ReportBook {
 
   sheet::Workbook* Book() const { return book_.get(); }
   const std::shared_ptr<sheet::Workbook>& SharedBook() const { return book_; }
-  db::Dataset& qryLookup() { return *lookup_; }
+  // Ad-hoc lookups, on the connection that is open now.
+  db::Dataset& qryLookup();
   base::WindowRef Owner() const { return owner_; }
 
   // The first data row (1-based) a sheet's DataFirstRow gives, or `fallback`.
