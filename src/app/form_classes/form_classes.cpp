@@ -6,6 +6,7 @@
 #include "gui/kit/launcher/form_launcher.h"
 #include "gui/pickers/nsr_choose.h"
 #include "gui/start/login_dialog.h"
+#include "gui/workbook/bb_merge.h"
 
 namespace mbtq::app {
 
@@ -15,6 +16,7 @@ void RegisterFormClasses() {
   registered = true;
   using gui::RegisterFormClass;
   RegisterFormClass("TFrmLogin_check", [] { return new gui::TFrmLogin_check; });
+  RegisterFormClass("TfrmBBMerge", [] { return new gui::TfrmBBMerge; });
   RegisterFormClass("TfrmNsrChoose", [] { return new gui::TfrmNsrChoose; });
   RegisterFormClass("TfrmTest", [] { return new gui::TfrmTest; });
 }

@@ -36,8 +36,7 @@ std::string ApplyDataFormat(std::string_view text, std::string_view sjgs) {
   return base::NumberText(value / 100);
 }
 
-std::string ConfiguredCellText(const sheet::Sheet& sheet, int row, int col,
-                               std::string_view sjgs) {
+std::string ConfiguredCellText(const sheet::Sheet& sheet, int row, int col, std::string_view sjgs) {
   const sheet::Cell* cell = sheet.Find(row, col);
   if (cell == nullptr) return {};
   if (sjgs == "2" && cell->type == sheet::CellType::kNumber &&

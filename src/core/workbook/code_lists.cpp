@@ -110,8 +110,8 @@ ListResult ReliefList(const db::Dataset* data, bool with_item) {
 std::optional<ListResult> ZspmList(const ListContext& c) {
   if (c.title == kEntrusted) {
     const Json* item = EntrustedItem(c);
-    return Options(BureauPairs(item ? base::MemberOf(*item, "zspmlist") : nullptr, "zspm_dm",
-                               "zspmmc"));
+    return Options(
+        BureauPairs(item ? base::MemberOf(*item, "zspmlist") : nullptr, "zspm_dm", "zspmmc"));
   }
   if (c.title == "代收代缴车船税" || base::EqualsNoCase(c.sbxmdm, "ccssyxxcj")) {
     ZspmScope scope = c.title == "车辆税源信息采集"   ? ZspmScope::kVehicles
@@ -148,8 +148,9 @@ std::optional<ListResult> ListOf(std::string_view pzdm, const ListContext& c) {
     return std::nullopt;
   }
   if (pzdm == "tddj") {
-    return RunSql(c, LandGradeListSql(RowText(c, "土地坐落地址（行政区划）"),
-                                      RowText(c, "土地坐落地址（所处街乡）"), RowText(c, "有效期起")));
+    return RunSql(c,
+                  LandGradeListSql(RowText(c, "土地坐落地址（行政区划）"),
+                                   RowText(c, "土地坐落地址（所处街乡）"), RowText(c, "有效期起")));
   }
   if (pzdm == "swlzl") {
     if (c.title == kEnvSourcesTitle && RowText(c, "污染物类别") == "W")

@@ -18,8 +18,8 @@ struct ListContext {
   std::string_view title;   // template title
   std::string_view sbxmdm;  // the function
   const sheet::Sheet* sheet = nullptr;
-  int row = -1;                  // the active row (0-based)
-  std::string_view qualifier;    // zspm on the stamp-duty sheet: "aq" or "ac"
+  int row = -1;                          // the active row (0-based)
+  std::string_view qualifier;            // zspm on the stamp-duty sheet: "aq" or "ac"
   std::vector<std::string> authorities;  // the enterprise's tax-authority chain
   std::vector<std::string> stamp_items;  // the enterprise's recognised stamp items
   const base::Json* bureau_answer = nullptr;

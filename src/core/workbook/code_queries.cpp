@@ -86,9 +86,7 @@ base::ExpandedSql ConfigRowsSql(std::string_view sbxmdm, std::string_view sbbddm
 
 namespace {
 
-std::string Quoted(std::string_view text) {
-  return "'" + base::ReplaceAll(text, "'", "''") + "'";
-}
+std::string Quoted(std::string_view text) { return "'" + base::ReplaceAll(text, "'", "''") + "'"; }
 
 // A period bound as yyyy-MM-dd; a text that is no date stays as it is.
 std::string PeriodDate(const std::string& text) {
@@ -116,8 +114,7 @@ bool ExpandCodeQuery(CodeQuery query, const CodeQueryValues& values, base::Macro
     case CodeQuery::kPollutionEquivalentsY:
       macros->SetMacro("FilterDq", "133");
       macros->SetMacro("FilterSwjg", Quoted(values.swjgdm));
-      macros->SetMacro("FilterCycs",
-                       query == CodeQuery::kPollutionEquivalentsN ? "'N'" : "'Y'");
+      macros->SetMacro("FilterCycs", query == CodeQuery::kPollutionEquivalentsN ? "'N'" : "'Y'");
       macros->SetMacro("FilterSq_q", Quoted(PeriodDate(values.sssq_q)));
       macros->SetMacro("FilterSq_z", Quoted(PeriodDate(values.sssq_z)));
       text = kPollutionEquivalentsSql;

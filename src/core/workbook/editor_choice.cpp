@@ -110,9 +110,8 @@ const Json* FirstMatch(const Json* entries, int row, int col, bool with_children
   if (entries == nullptr || !entries->is_array()) return nullptr;
   for (const Json& entry : *entries) {
     std::string error;
-    const bool match = with_children
-                           ? EntryMatches(entry, row, col, bureau::SheetRowLimit, &error)
-                           : CellInRange(entry, row, col, bureau::SheetRowLimit, &error);
+    const bool match = with_children ? EntryMatches(entry, row, col, bureau::SheetRowLimit, &error)
+                                     : CellInRange(entry, row, col, bureau::SheetRowLimit, &error);
     if (!error.empty()) base::LogError("error^" + error);
     if (match) return &entry;
   }
@@ -132,8 +131,7 @@ bool LandGradeReady(const sheet::Sheet& sheet, EditorRequest* r) {
   return true;
 }
 
-void FromValself(ReportBook& book, const sheet::Sheet& sheet, const Json& entry,
-                 EditorRequest* r) {
+void FromValself(ReportBook& book, const sheet::Sheet& sheet, const Json& entry, EditorRequest* r) {
   r->pzdm = base::MemberText(entry, "pzdm");
   if (IsPicker(r->pzdm)) {
     r->kind = EditorKind::kPicker;
@@ -250,8 +248,8 @@ EditorRequest ChooseEditor(ReportBook& book, int sheet_index, int row, int col) 
     if (sheet.IsProtected() && sheet.IsLocked(r.row, r.col)) return r;
     if (FromSourceRecord(book, sheet, &r)) return r;
     const Json& tmpl = book.jsTemplate();
-    if (const Json* entry = FirstMatch(SheetMember(tmpl, "valself", sheet.caption()), r.row, r.col,
-                                       true)) {
+    if (const Json* entry =
+            FirstMatch(SheetMember(tmpl, "valself", sheet.caption()), r.row, r.col, true)) {
       FromValself(book, sheet, *entry, &r);
       return r;
     }
@@ -260,7 +258,8 @@ EditorRequest ChooseEditor(ReportBook& book, int sheet_index, int row, int col) 
       TakeEntry(*entry, &r);
       std::vector<std::string> options;
       if (const Json* vals = base::MemberOf(*entry, "vals"); vals && vals->is_array())
-        for (const Json& v : *vals) options.push_back(v.is_string() ? v.get<std::string>() : v.dump());
+        for (const Json& v : *vals)
+          options.push_back(v.is_string() ? v.get<std::string>() : v.dump());
       OpenByType(book, sheet, base::MemberText(*entry, "type"), base::MemberText(*entry, "must"),
                  std::move(options), &r);
       return r;

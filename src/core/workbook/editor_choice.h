@@ -40,8 +40,8 @@ struct EditorRequest {
   std::string delimiter = ";";
   NumberRules number;  // kNumber
   int min_width = 0;
-  std::string text;          // kNumber, kText, kList (editable): the starting text
-  std::string date;          // kDate: "yyyy-mm-dd" the picker shows
+  std::string text;           // kNumber, kText, kList (editable): the starting text
+  std::string date;           // kDate: "yyyy-mm-dd" the picker shows
   bool date_checked = false;  // kDate: the cell holds a date
   // Shown before anything opens (a prerequisite, too many options).
   std::string message;

@@ -25,24 +25,24 @@ enum class CodeQuery {
 // What a function fetches or loads before its template opens.
 enum class FunctionExtra {
   kNone,
-  kEnvSources,       // the bureau's environmental tax sources
-  kEntrustedItems,   // the bureau's collectable items
-  kRelatedParty,     // valself.json and 关联业务往来.json
-  kStampItems        // the enterprise's stamp-duty items
+  kEnvSources,      // the bureau's environmental tax sources
+  kEntrustedItems,  // the bureau's collectable items
+  kRelatedParty,    // valself.json and 关联业务往来.json
+  kStampItems       // the enterprise's stamp-duty items
 };
 
 struct FilingFunction {
   std::string_view sbxmdm;
-  std::string_view sbbddm;      // empty: any form of the function
-  std::string_view title;       // template title, key of ExcelSet.json; empty: no template
-  std::string_view file;        // under template/
-  std::string_view cfg_sbxmdm;  // configuration rows (DM_SB_WJDRPZ_PFS); empty: none
-  std::string_view cfg_sbbddm;  // empty: every form of cfg_sbxmdm
-  const char* column_map;       // empty: addressed by letters and configuration rows
+  std::string_view sbbddm;             // empty: any form of the function
+  std::string_view title;              // template title, key of ExcelSet.json; empty: no template
+  std::string_view file;               // under template/
+  std::string_view cfg_sbxmdm;         // configuration rows (DM_SB_WJDRPZ_PFS); empty: none
+  std::string_view cfg_sbbddm;         // empty: every form of cfg_sbxmdm
+  const char* column_map;              // empty: addressed by letters and configuration rows
   std::array<CodeQuery, 3> queries{};  // A, B, C
   FunctionExtra extra = FunctionExtra::kNone;
-  int row_limit = 5000;               // SheetRowLimit while the function is open
-  std::string_view quick_caption;     // bt_quick's caption; empty: bt_quick and bt_temp hidden
+  int row_limit = 5000;            // SheetRowLimit while the function is open
+  std::string_view quick_caption;  // bt_quick's caption; empty: bt_quick and bt_temp hidden
 };
 
 // The first entry of the function, codes compared case-insensitively; null for a function

@@ -6,8 +6,8 @@
 
 #include "core/base/date_text.h"
 #include "core/base/log.h"
-#include "core/base/text_utils.h"
 #include "core/base/messages.h"
+#include "core/base/text_utils.h"
 #include "core/bureau/env_rows.h"
 #include "core/bureau/session.h"
 #include "core/bureau/unit_tax.h"
@@ -81,13 +81,13 @@ void ReportBook::PrefillStampRows() {
     const std::string& code = it.key();
     const auto name_it = item_names.find(code);
     const std::string name = name_it == item_names.end() ? std::string() : name_it->second;
-    bureau::Trd_ccsDwseCl rate{"10111", code, "", sssq_q_, sssq_z_,
-                               bureau::Session().Enterprise().swjgdm, "", ""};
+    bureau::Trd_ccsDwseCl rate{
+        "10111", code, "", sssq_q_, sssq_z_, bureau::Session().Enterprise().swjgdm, "", ""};
     bureau::LookupUnitTax(nullptr, db::qryCodeC(), &rate);
     std::vector<std::string> subs;
     if (it.value().is_array())
-      for (const Json& sub : it.value()) subs.push_back(sub.is_string() ? sub.get<std::string>()
-                                                                        : sub.dump());
+      for (const Json& sub : it.value())
+        subs.push_back(sub.is_string() ? sub.get<std::string>() : sub.dump());
     const bool by_item = subs.empty();
     if (by_item) subs.emplace_back();
     for (const std::string& sub : subs) {
@@ -146,8 +146,8 @@ void ReportBook::PrefillEnvSources() {
       int row = 0;
       int col = 0;
       sheet::ParseCellName(cell.cell, &row, &col);
-      const bool division_cell = std::string_view(cell.cell) == "I3" ||
-                                 std::string_view(cell.cell) == "L3";
+      const bool division_cell =
+          std::string_view(cell.cell) == "I3" || std::string_view(cell.cell) == "L3";
       if (info == nullptr && !division_cell) continue;
       std::string value = info ? base::MemberText(*info, cell.member) : std::string();
       if (value.empty() && division_cell) value = division;

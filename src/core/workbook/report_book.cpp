@@ -4,8 +4,8 @@
 
 #include "core/base/date_text.h"
 #include "core/base/log.h"
-#include "core/base/text_utils.h"
 #include "core/base/messages.h"
+#include "core/base/text_utils.h"
 #include "core/bureau/env_rows.h"
 #include "core/bureau/field_utils.h"
 #include "core/bureau/menu_attr.h"
@@ -68,9 +68,7 @@ const Json& ReportBook::jsTemplate() const {
   return entry && entry->is_object() ? *entry : kEmpty;
 }
 
-std::string_view ReportBook::SaveCaption() const {
-  return workbook::SaveCaption(sTemplateTitle_);
-}
+std::string_view ReportBook::SaveCaption() const { return workbook::SaveCaption(sTemplateTitle_); }
 
 bool ReportBook::QuickVisible() const { return function_ && !function_->quick_caption.empty(); }
 
@@ -114,8 +112,7 @@ bool ReportBook::ChooseFunction() {
   base::MacroEngine local;
   base::MacroEngine& macros = shared && shared->MacroEngine ? *shared->MacroEngine : local;
   const bureau::TRNsrxx& enterprise = bureau::Session().Enterprise();
-  const CodeQueryValues values{enterprise.swjgdm, enterprise.djxh, sssq_q_, sssq_z_,
-                               base::Today()};
+  const CodeQueryValues values{enterprise.swjgdm, enterprise.djxh, sssq_q_, sssq_z_, base::Today()};
   for (size_t slot = 0; slot < code_sql_.size(); ++slot) {
     std::string error;
     if (!ExpandCodeQuery(function_->queries[slot], values, &macros, &code_sql_[slot], &error) &&
@@ -303,7 +300,8 @@ bool ReportBook::Reset() {
 }
 
 db::Dataset& ReportBook::qryLookup() {
-  if (lookup_->GetConnection() != db::MainConnection()) lookup_->SetConnection(db::MainConnection());
+  if (lookup_->GetConnection() != db::MainConnection())
+    lookup_->SetConnection(db::MainConnection());
   return *lookup_;
 }
 

@@ -64,8 +64,8 @@ std::string ListChoiceValue(std::string_view option, bool only_val, std::string_
 
 std::vector<CheckItem> CheckItems(const std::vector<std::string>& options, bool only_val,
                                   std::string_view delimiter, std::string_view cell_text) {
-  const std::string haystack = std::string(delimiter) + std::string(cell_text) +
-                               std::string(delimiter);
+  const std::string haystack =
+      std::string(delimiter) + std::string(cell_text) + std::string(delimiter);
   std::vector<CheckItem> items;
   for (const std::string& option : options) {
     CheckItem item;
@@ -76,8 +76,8 @@ std::vector<CheckItem> CheckItems(const std::vector<std::string>& options, bool 
       item.description = option;
     }
     const std::string& key = item.short_text.empty() ? item.description : item.short_text;
-    item.checked = haystack.find(std::string(delimiter) + key + std::string(delimiter)) !=
-                   std::string::npos;
+    item.checked =
+        haystack.find(std::string(delimiter) + key + std::string(delimiter)) != std::string::npos;
     items.push_back(std::move(item));
   }
   return items;
@@ -92,7 +92,7 @@ std::string CheckListValue(const std::vector<CheckItem>& items, std::string_view
 
 int CurrentChoice(const std::vector<std::string>& options, bool only_val, bool two_piece_codes,
                   std::string_view cell_text) {
-  const std::string wanted = !only_val        ? std::string(cell_text)
+  const std::string wanted = !only_val         ? std::string(cell_text)
                              : two_piece_codes ? bureau::FieldOf(cell_text, 2)
                                                : FirstPiece(cell_text);
   for (size_t i = 0; i < options.size(); ++i) {

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/base/text_utils.h"
 #include "core/bureau/session.h"
 #include "core/workbook/column_maps.h"
-#include "core/base/text_utils.h"
 
 namespace mbtq::workbook {
 namespace {
@@ -21,9 +21,9 @@ TEST(CellValuesTest, PiecesAndValueRules) {
     const char* expected;
   };
   const Case cases[] = {
-      {"a|b|c", "", false, "a"},     {"a|b|c", "", true, "a|b|c"}, {"a|b|c", "1", true, "a"},
-      {"a|b|c", "2", false, "b"},    {"a|b|c", "3", false, "a|b"}, {"a|b|c", "x", false, "a|b"},
-      {"plain", "2", false, ""},     {"plain", "", false, "plain"},
+      {"a|b|c", "", false, "a"},  {"a|b|c", "", true, "a|b|c"},  {"a|b|c", "1", true, "a"},
+      {"a|b|c", "2", false, "b"}, {"a|b|c", "3", false, "a|b"},  {"a|b|c", "x", false, "a|b"},
+      {"plain", "2", false, ""},  {"plain", "", false, "plain"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(ApplyValueRule(c.text, c.qzgz, c.whole), c.expected) << c.text << " " << c.qzgz;

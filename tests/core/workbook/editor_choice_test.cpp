@@ -34,12 +34,12 @@ TEST_F(EditorChoiceTest, TheCellsConfigurationChoosesTheEditor) {
     EditorKind kind;
   };
   const Case cases[] = {
-      {0, 0, EditorKind::kNone},    // title: locked
-      {5, 15, EditorKind::kList},   // 批扣标志 Y/N
-      {5, 9, EditorKind::kDate},    // 土地取得时间
-      {5, 10, EditorKind::kNumber}, // 占用土地面积
-      {5, 11, EditorKind::kPicker}, // 坐落地址 (child of dlwz)
-      {5, 3, EditorKind::kText},    // 土地名称: no configuration
+      {0, 0, EditorKind::kNone},     // title: locked
+      {5, 15, EditorKind::kList},    // 批扣标志 Y/N
+      {5, 9, EditorKind::kDate},     // 土地取得时间
+      {5, 10, EditorKind::kNumber},  // 占用土地面积
+      {5, 11, EditorKind::kPicker},  // 坐落地址 (child of dlwz)
+      {5, 3, EditorKind::kText},     // 土地名称: no configuration
   };
   for (const Case& c : cases) {
     const EditorRequest r = ChooseEditor(book_, 0, c.row, c.col);
@@ -106,9 +106,11 @@ TEST_F(EditorChoiceTest, CheckListsShowAtMost64Options) {
   Json set = Json::parse(test::ReadFile(dir_ / "ExcelSet.json"));
   Json vals = Json::array();
   for (int i = 1; i <= 70; ++i) vals.push_back(std::to_string(i) + "=项目" + std::to_string(i));
-  set["城镇土地使用税采集模板"]["listVal"]["城镇土地使用税申报-土地信息采集"] = Json::array(
-      {Json{{"cell", {{"rowb", 6}, {"colb", 4}}}, {"type", "checkcbb"}, {"onlyVal", "true"},
-            {"vals", vals}}});
+  set["城镇土地使用税采集模板"]["listVal"]["城镇土地使用税申报-土地信息采集"] =
+      Json::array({Json{{"cell", {{"rowb", 6}, {"colb", 4}}},
+                        {"type", "checkcbb"},
+                        {"onlyVal", "true"},
+                        {"vals", vals}}});
   test::WriteFile(dir_ / "ExcelSet.json", set.dump());
   ReportBook book(nullptr, nullptr);
   ASSERT_TRUE(Open(book, "cztdsyssycj"));
@@ -154,8 +156,7 @@ TEST_F(EditorChoiceTest, ListCodesOnTheShippedTables) {
     EXPECT_NE(option.rfind("101110101=", 0), 0u);
     EXPECT_NE(option.rfind("101119800=", 0), 0u);
   }
-  EXPECT_EQ(MonthOptions("2026-10-01", "2026-12-31"),
-            (std::vector<std::string>{"10", "11", "12"}));
+  EXPECT_EQ(MonthOptions("2026-10-01", "2026-12-31"), (std::vector<std::string>{"10", "11", "12"}));
   EXPECT_EQ(LiteralListCodes("'13301060000','1330100''0000'"),
             (std::vector<std::string>{"13301060000", "1330100'0000"}));
 }
@@ -163,8 +164,11 @@ TEST_F(EditorChoiceTest, ListCodesOnTheShippedTables) {
 TEST(InfileOptionsTest, SourceRowsPassTheirConditionsUntilTheFirstEmptyValue) {
   sheet::Workbook book;
   sheet::Sheet& codes = *book.AddSheet("代码表");
-  const char* rows[][3] = {{"A01", "甲", "1"}, {"A02", "乙", "0"}, {"A03", "丙", "2|x"},
-                           {"", "空", "1"},    {"A05", "戊", "1"}};
+  const char* rows[][3] = {{"A01", "甲", "1"},
+                           {"A02", "乙", "0"},
+                           {"A03", "丙", "2|x"},
+                           {"", "空", "1"},
+                           {"A05", "戊", "1"}};
   for (int r = 0; r < 5; ++r)
     for (int c = 0; c < 3; ++c) codes.SetText(3 + r, c, rows[r][c]);
   Json info{{"name", "代码表"}, {"rowb", 4}, {"rowe", 18}, {"val", 1}};
@@ -191,7 +195,7 @@ TEST(RelatedPartyTest, ChoicesShowOrHideTheRowsFormSheets) {
   EXPECT_EQ(g103.state(), sheet::SheetState::kVisible);
   SwitchRelatedPartySheets(book, form, 5, "N");
   EXPECT_EQ(g107.state(), sheet::SheetState::kVisible);  // never switched
-  SwitchRelatedPartySheets(book, g103, 4, "N");            // another sheet: nothing
+  SwitchRelatedPartySheets(book, g103, 4, "N");          // another sheet: nothing
   EXPECT_EQ(g103.state(), sheet::SheetState::kVisible);
 }
 

@@ -65,8 +65,8 @@ TEST_F(ReportBookTest, FailingSetupsReturnFalseWithTheirMessage) {
   test::WriteFile(land, "PK not really a workbook");
   ReportBook corrupt(nullptr, nullptr);
   EXPECT_FALSE(Open(corrupt, "cztdsyssycj"));
-  EXPECT_EQ(LastMessage().rfind("功能模板无法打开，" + hotline + "\r\n城镇土地使用税采集模板\r\n", 0),
-            0u)
+  EXPECT_EQ(
+      LastMessage().rfind("功能模板无法打开，" + hotline + "\r\n城镇土地使用税采集模板\r\n", 0), 0u)
       << LastMessage();
   std::filesystem::rename(dir_ / "moved.xlsx", land);
   test::WriteFile(dir_ / "ExcelSet.json", "{\"城镇土地使用税采集模板\":");
@@ -107,7 +107,8 @@ TEST_F(ReportBookTest, BureauFaultsEndTheSetupWithTheServicesText) {
   }
   const auto waits = ui_.wait_texts();
   EXPECT_NE(std::find(waits.begin(), waits.end(), "正在获取环境税源信息，请稍候..."), waits.end());
-  EXPECT_NE(std::find(waits.begin(), waits.end(), "正在获取企业可代征信息，请稍候..."), waits.end());
+  EXPECT_NE(std::find(waits.begin(), waits.end(), "正在获取企业可代征信息，请稍候..."),
+            waits.end());
   EXPECT_FALSE(ui_.wait_visible());
   // An unknown environmental form still fetches the sources before it is refused.
   const size_t before = sim_->Requests(kEnvPath).size();
@@ -205,9 +206,9 @@ TEST_F(ReportBookTest, BrokenSelectionFilesWarnAndTheOpeningGoesOn) {
   ReportBook book(nullptr, nullptr);
   ASSERT_TRUE(Open(book, "ndywwl")) << LastMessage();
   ASSERT_FALSE(Messages().empty());
-  EXPECT_EQ(Messages().front().rfind(
-                "系统异常，无法获取数据选择项，请联系客服热线4000-000000！\r\n", 0),
-            0u)
+  EXPECT_EQ(
+      Messages().front().rfind("系统异常，无法获取数据选择项，请联系客服热线4000-000000！\r\n", 0),
+      0u)
       << Messages().front();
   EXPECT_TRUE(book.jsTemplate().contains("check"));  // from 关联业务往来.json
 }

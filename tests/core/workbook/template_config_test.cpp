@@ -21,8 +21,8 @@ TEST(TemplateConfigTest, ConfigFilesReadInTheirEncoding) {
   ASSERT_TRUE(base::EncodeText(text, "UTF-16LE", &utf16, &error));
   std::string utf16be;
   ASSERT_TRUE(base::EncodeText(text, "UTF-16BE", &utf16be, &error));
-  for (const std::string& bytes : {text, "\xEF\xBB\xBF" + text, gbk, "\xFF\xFE" + utf16,
-                                   "\xFE\xFF" + utf16be}) {
+  for (const std::string& bytes :
+       {text, "\xEF\xBB\xBF" + text, gbk, "\xFF\xFE" + utf16, "\xFE\xFF" + utf16be}) {
     EXPECT_EQ(DecodeConfigText(bytes), text);
   }
   test::TempDir dir;

@@ -18,14 +18,22 @@ TEST(ValueEntryTest, NumberKeysFollowTheEditorsRules) {
     bool beep;
   };
   const Case cases[] = {
-      {"12", 2, '.', kInt, false, true},    {"12", 0, '-', kInt, false, true},
-      {"12", 0, '-', kFfs, false, true},    {"12", 0, '-', kFloat, true, false},
-      {"12", 1, '-', kFloat, false, true},  {"-12", 0, '-', kFloat, false, true},
-      {"1.5", 3, '.', kFloat, false, true}, {"1234", 1, '.', kFloat, false, true},
-      {"1234", 2, '.', kFloat, true, false}, {"1.25", 4, '7', kFloat, false, false},
-      {"1.25", 0, '7', kFloat, true, false}, {"1.2", 3, '5', kFloat, true, false},
-      {"12", 2, 'a', kFloat, false, false}, {"12", 2, '\b', kInt, true, false},
-      {"12", 2, '\x16', kInt, true, false}, {"12", 2, '\x03', kInt, true, false},
+      {"12", 2, '.', kInt, false, true},
+      {"12", 0, '-', kInt, false, true},
+      {"12", 0, '-', kFfs, false, true},
+      {"12", 0, '-', kFloat, true, false},
+      {"12", 1, '-', kFloat, false, true},
+      {"-12", 0, '-', kFloat, false, true},
+      {"1.5", 3, '.', kFloat, false, true},
+      {"1234", 1, '.', kFloat, false, true},
+      {"1234", 2, '.', kFloat, true, false},
+      {"1.25", 4, '7', kFloat, false, false},
+      {"1.25", 0, '7', kFloat, true, false},
+      {"1.2", 3, '5', kFloat, true, false},
+      {"12", 2, 'a', kFloat, false, false},
+      {"12", 2, '\b', kInt, true, false},
+      {"12", 2, '\x16', kInt, true, false},
+      {"12", 2, '\x03', kInt, true, false},
       {"1.123456", 8, '7', NumberRules{6, false}, false, false},
   };
   for (const Case& c : cases) {

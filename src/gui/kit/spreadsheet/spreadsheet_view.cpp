@@ -465,6 +465,7 @@ void SpreadsheetView::showEvent(QShowEvent* event) {
 void SpreadsheetView::scrollContentsBy(int, int) {
   if (editing_) PlaceEditor();
   viewport()->update();
+  emit Scrolled();
 }
 
 void SpreadsheetView::focusInEvent(QFocusEvent* event) {

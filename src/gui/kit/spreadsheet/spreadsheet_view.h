@@ -112,6 +112,8 @@ class SpreadsheetView : public QAbstractScrollArea {
   void ActiveSheetChanged(int sheet);
   // Values changed on `sheet` inside `rect` (one event per batch).
   void DataChanged(int sheet, const mbtq::sheet::Range& rect);
+  // The cells moved on screen: widgets laid over a cell follow it.
+  void Scrolled();
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -42,7 +42,8 @@ class ReportFixture : public BureauFixture {
 
   // The opened menu entry as the main window leaves it.
   void OpenMenu(const std::string& sbxmdm, const std::string& sbbddm,
-                const std::string& sssq_q = "2026-10-01", const std::string& sssq_z = "2026-12-31") {
+                const std::string& sssq_q = "2026-10-01",
+                const std::string& sssq_z = "2026-12-31") {
     base::Json entry{{"sbxmdm", sbxmdm}, {"sssq_q", sssq_q}, {"sssq_z", sssq_z}};
     if (!sbbddm.empty()) entry["sbbd"] = base::Json::array({base::Json{{"sbbddm", sbbddm}}});
     bureau::Session().Shared()->jsFunctions = base::Json::array({entry});

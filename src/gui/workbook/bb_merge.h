@@ -1,0 +1,76 @@
+// The report workbook window TfrmBBMerge: a protected workbook in the spreadsheet control,
+// the button bar, the period and selection labels and the in-cell editors. Everything it
+// decides comes from workbook::ReportBook; the window shows it and forwards the clerk's clicks.
+#pragma once
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QWidget>
+#include <memory>
+
+#include "core/workbook/report_book.h"
+#include "gui/kit/launcher/form_launcher.h"
+#include "gui/kit/spreadsheet/spreadsheet_view.h"
+#include "gui/workbook/cell_editors.h"
+
+namespace mbtq::gui {
+
+class TfrmBBMerge : public QWidget, public Published, private workbook::ReportView {
+  Q_OBJECT
+ public:
+  explicit TfrmBBMerge(QWidget* parent = nullptr);
+  ~TfrmBBMerge() override;
+
+  bool SetInfo(const QString& sFilter) override;
+
+  workbook::ReportBook& Book() { return *book_; }
+  SpreadsheetView* dxExcel() const { return dxExcel_; }
+  CellEditors* Editors() const { return editors_; }
+  QPushButton* bt_save() const { return bt_save_; }
+  QPushButton* bt_clear() const { return bt_clear_; }
+  QPushButton* bt_del() const { return bt_del_; }
+  QPushButton* bt_temp() const { return bt_temp_; }
+  QPushButton* bt_quick() const { return bt_quick_; }
+  QLabel* lblExcelTitle() const { return lblExcelTitle_; }
+  QLabel* lbl_nr() const { return lbl_nr_; }
+
+ protected:
+  bool event(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  // ReportView
+  void HideEditors() override;
+  void BeginOpen() override;
+  void EndOpen(const std::shared_ptr<sheet::Workbook>& book) override;
+
+  void ApplyState();
+  void PlaceSelectionLabel();
+  void dxExcelActiveCellChanging(int row, int col);
+  void dxExcelActiveSheetChanged(int sheet);
+  void bt_clearClick();
+  void ShowSelection(int row, int col);
+
+  std::unique_ptr<workbook::ReportBook> book_;
+  QStackedWidget* RzPageControl1_;
+  QWidget* tsExcel_;
+  QWidget* RzPanel1_;
+  QPushButton* bt_save_;
+  QPushButton* bt_clear_;
+  QPushButton* bt_del_;
+  QPushButton* bt_temp_;
+  QPushButton* bt_quick_;
+  QLabel* lblExcelTitle_;
+  QLabel* lbl_nr_;
+  QLabel* lbl_ts_;
+  SpreadsheetView* dxExcel_;
+  QMenu* PopupMenu1_;
+  QAction* N1_;
+  CellEditors* editors_;
+  bool events_attached_ = true;
+};
+
+}  // namespace mbtq::gui

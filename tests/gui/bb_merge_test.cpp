@@ -1,0 +1,120 @@
+#include "gui/workbook/bb_merge.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QTest>
+
+#include "gui/kit/qt_ui_port.h"
+#include "qt_app.h"
+#include "report_fixture.h"
+
+namespace mbtq::gui {
+namespace {
+
+class BBMergeTest : public test::ReportFixture {
+ protected:
+  void SetUp() override {
+    test::App();
+    ReportFixture::SetUp();
+  }
+  std::unique_ptr<TfrmBBMerge> OpenWindow(const std::string& sbxmdm,
+                                          const std::string& sbbddm = "") {
+    auto window = std::make_unique<TfrmBBMerge>();
+    OpenMenu(sbxmdm, sbbddm);
+    EXPECT_TRUE(window->SetInfo(QString::fromStdString(Filter(sbxmdm, sbbddm))))
+        << (Messages().empty() ? "" : Messages().back());
+    window->show();
+    return window;
+  }
+  // Clicks the middle of a cell of the view.
+  static void ClickCell(SpreadsheetView* view, int row, int col) {
+    const QRect rect = view->CellRectIn(view->viewport(), row, col);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+  }
+};
+
+TEST_F(BBMergeTest, EveryMenuFunctionOpensItsTemplateWithTitleAndButtons) {
+  struct Case {
+    const char* sbxmdm;
+    const char* sbbddm;
+    const char* save;
+    bool quick;
+  };
+  const Case cases[] = {
+      {"cztdsyssycj", "", "上传至电子税务局", false},
+      {"fcssycj", "", "上传至电子税务局", false},
+      {"tdzzsfyxx", "", "保 存", false},
+      {"ccssyxxcj", "ccssyxxcj_clxxcj", "上传至电子税务局", false},
+      {"ndywwl", "", "上传至电子税务局", true},
+  };
+  for (const Case& c : cases) {
+    auto window = OpenWindow(c.sbxmdm, c.sbbddm);
+    ASSERT_NE(window->dxExcel()->workbook(), nullptr) << c.sbxmdm;
+    EXPECT_EQ(window->bt_save()->text(), QString::fromUtf8(c.save)) << c.sbxmdm;
+    EXPECT_EQ(window->bt_quick()->isVisible(), c.quick) << c.sbxmdm;
+    EXPECT_EQ(window->bt_temp()->isVisible(), c.quick) << c.sbxmdm;
+    EXPECT_EQ(window->lblExcelTitle()->text(),
+              QString::fromUtf8("所属时期：2026-10-01 - 2026-12-31"));
+    EXPECT_EQ(window->lbl_nr()->x(), window->lblExcelTitle()->geometry().right() + 20);
+  }
+}
+
+TEST_F(BBMergeTest, AnEditorWritesOnlyTheCellItWasOpenedOver) {
+  auto window = OpenWindow("cztdsyssycj");
+  SpreadsheetView* view = window->dxExcel();
+  view->SetActiveCell(5, 3);  // 土地名称, a text cell
+  QLineEdit* text = window->Editors()->edt_text();
+  ASSERT_TRUE(text->isVisible());
+  EXPECT_EQ(text->accessibleName(), "D6");
+  EXPECT_EQ(window->lbl_nr()->text(), QString::fromUtf8("选中内容："));
+  QTest::keyClicks(text, "North field");
+  // Scrolling keeps the editor over its cell.
+  view->verticalScrollBar()->setValue(view->verticalScrollBar()->value() + 3);
+  QApplication::processEvents();
+  EXPECT_EQ(text->geometry().topLeft(), view->CellRectIn(text->parentWidget(), 5, 3).topLeft());
+  view->verticalScrollBar()->setValue(0);
+  QApplication::processEvents();
+  ClickCell(view, 6, 4);
+  const sheet::Sheet& land = view->workbook()->GetSheet(0);
+  EXPECT_EQ(land.DisplayText(5, 3), "North field");
+  EXPECT_EQ(land.DisplayText(6, 4), "");
+  EXPECT_EQ(view->ActiveRow(), 6);
+  // A list over its cell, written through the choice.
+  view->SetActiveCell(5, 15);
+  QComboBox* list = window->Editors()->cbb_list();
+  ASSERT_TRUE(list->isVisible());
+  ASSERT_EQ(list->count(), 3);  // the empty first item, Y and N
+  list->setCurrentIndex(1);
+  emit list->activated(1);
+  EXPECT_EQ(land.DisplayText(5, 15), "Y");
+  // A locked cell opens nothing but shows its content.
+  view->SetActiveCell(3, 0);
+  EXPECT_EQ(window->Editors()->Current(), nullptr);
+  EXPECT_NE(window->lbl_nr()->text(), QString::fromUtf8("选中内容："));
+  test::SaveShot(window.get(), "bb_merge_land");
+}
+
+TEST_F(BBMergeTest, NumberKeysAreFilteredAndRefusedTextKeepsTheCell) {
+  auto window = OpenWindow("cztdsyssycj");
+  SpreadsheetView* view = window->dxExcel();
+  view->SetActiveCell(5, 10);  // 占用土地面积 (ffs)
+  QLineEdit* number = window->Editors()->edt_val();
+  ASSERT_TRUE(number->isVisible());
+  QTest::keyClicks(number, "-12.345a");
+  EXPECT_EQ(number->text(), "12.34");
+  QTest::keyClick(number, Qt::Key_Return);
+  const sheet::Sheet& land = view->workbook()->GetSheet(0);
+  ASSERT_NE(land.Find(5, 10), nullptr);
+  EXPECT_EQ(land.Find(5, 10)->number, 12.34);
+  // A date picker over a date cell.
+  view->SetActiveCell(5, 9);
+  ASSERT_TRUE(window->Editors()->dt_set()->isVisible());
+  window->Editors()->dt_date()->setDate(QDate(2026, 3, 5));
+  EXPECT_EQ(land.DisplayText(5, 9), "2026-03-05");
+  test::SaveShot(window.get(), "bb_merge_date");
+}
+
+}  // namespace
+}  // namespace mbtq::gui
