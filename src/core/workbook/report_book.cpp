@@ -1,6 +1,7 @@
 #include "core/workbook/report_book.h"
 
 #include <exception>
+#include <vector>
 
 #include "core/base/date_text.h"
 #include "core/base/log.h"
@@ -244,10 +245,13 @@ void ReportBook::PrepareStampSheet(sheet::Workbook& book) {
   for (const char* title : {"实际结算金额", "对方书立人涉及金额"}) {
     const int col = ColumnIndexOf(title);
     if (col < 0) continue;
-    for (int row = 7; row <= bureau::SheetRowLimit; ++row) {
-      const sheet::Cell* cell = first.Find(row, col);
-      if (cell && cell->HasFormula()) first.ClearCell(row, col);
-    }
+    // Only stored cells can hold a formula: collect them, then clear.
+    std::vector<int> rows;
+    first.ForEachCellIn(sheet::Range{7, col, bureau::SheetRowLimit, col},
+                        [&](int row, int, const sheet::Cell& cell) {
+                          if (cell.HasFormula()) rows.push_back(row);
+                        });
+    for (int row : rows) first.ClearCell(row, col);
   }
   book.EndBatch();
   if (auto* shared = bureau::Session().Shared()) shared->jsDetailCache = Json::object();
