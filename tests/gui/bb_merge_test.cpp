@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QScrollBar>
+#include <QStandardItemModel>
 #include <QTest>
 
 #include "gui/kit/qt_ui_port.h"
@@ -86,6 +87,7 @@ TEST_F(BBMergeTest, AnEditorWritesOnlyTheCellItWasOpenedOver) {
   QComboBox* list = window->Editors()->cbb_list();
   ASSERT_TRUE(list->isVisible());
   ASSERT_EQ(list->count(), 3);  // the empty first item, Y and N
+  test::SaveShot(window.get(), "bb_merge_list");
   list->setCurrentIndex(1);
   emit list->activated(1);
   EXPECT_EQ(land.DisplayText(5, 15), "Y");
@@ -114,6 +116,28 @@ TEST_F(BBMergeTest, NumberKeysAreFilteredAndRefusedTextKeepsTheCell) {
   window->Editors()->dt_date()->setDate(QDate(2026, 3, 5));
   EXPECT_EQ(land.DisplayText(5, 9), "2026-03-05");
   test::SaveShot(window.get(), "bb_merge_date");
+}
+
+TEST_F(BBMergeTest, CheckListsOfferTheirItemsCheckedByTheCell) {
+  base::Json set = base::Json::parse(test::ReadFile(dir_ / "ExcelSet.json"));
+  set["城镇土地使用税采集模板"]["listVal"]["城镇土地使用税申报-土地信息采集"] =
+      base::Json::parse(R"([{"cell":{"rowb":6,"colb":4},"type":"checkcbb","onlyVal":"true",
+        "vals":["1=出让","2=划拨","3=租赁"]}])");
+  test::WriteFile(dir_ / "ExcelSet.json", set.dump());
+  auto window = OpenWindow("cztdsyssycj");
+  SpreadsheetView* view = window->dxExcel();
+  view->workbook()->GetSheet(0).SetText(5, 3, "3");
+  view->SetActiveCell(5, 3);
+  QComboBox* checks = window->Editors()->checkCBB_list();
+  ASSERT_TRUE(checks->isVisible());
+  auto* model = qobject_cast<QStandardItemModel*>(checks->model());
+  ASSERT_NE(model, nullptr);
+  ASSERT_EQ(model->rowCount(), 3);
+  EXPECT_EQ(model->item(0)->text(), QString::fromUtf8("出让"));
+  EXPECT_EQ(model->item(2)->checkState(), Qt::Checked);
+  model->item(0)->setCheckState(Qt::Checked);
+  EXPECT_EQ(view->workbook()->GetSheet(0).DisplayText(5, 3), "1;3");
+  test::SaveShot(window.get(), "bb_merge_checklist");
 }
 
 }  // namespace
