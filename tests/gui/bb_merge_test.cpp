@@ -7,7 +7,9 @@
 #include <QStandardItemModel>
 #include <QTest>
 
+#include "gui/kit/launcher/form_launcher.h"
 #include "gui/kit/qt_ui_port.h"
+#include "gui/mainwin/main_window.h"
 #include "qt_app.h"
 #include "report_fixture.h"
 
@@ -60,6 +62,31 @@ TEST_F(BBMergeTest, EveryMenuFunctionOpensItsTemplateWithTitleAndButtons) {
               QString::fromUtf8("所属时期：2026-10-01 - 2026-12-31"));
     EXPECT_EQ(window->lbl_nr()->x(), window->lblExcelTitle()->geometry().right() + 20);
   }
+}
+
+TEST_F(BBMergeTest, TheMainWindowsEntriesOpenTheirWorkbooks) {
+  TfrmMain window;
+  window.show();
+  ASSERT_TRUE(test::WaitFor([&] { return window.isVisible(); }, 2000));
+  int opened = 0;
+  for (const QString& group : window.GroupCaptions()) {
+    for (const QString& caption : window.ItemCaptions(group)) {
+      if (caption == QString::fromUtf8("税务数据采集") ||
+          caption == QString::fromUtf8("印花税台账"))
+        continue;
+      window.ClickItem(group, caption);
+      auto* form = qobject_cast<TfrmBBMerge*>(FindOwnedForm("frmBBMerge"));
+      ASSERT_NE(form, nullptr) << caption.toStdString();
+      if (form->Book().sTemplateTitle().empty()) continue;  // a function still to come
+      EXPECT_TRUE(form->isVisible()) << caption.toStdString();
+      EXPECT_NE(form->dxExcel()->workbook(), nullptr) << caption.toStdString();
+      EXPECT_TRUE(form->lblExcelTitle()->text().startsWith(QString::fromUtf8("所属时期：")))
+          << caption.toStdString();
+      ++opened;
+    }
+  }
+  EXPECT_GE(opened, 8);
+  FreeOwnedForms();
 }
 
 TEST_F(BBMergeTest, AnEditorWritesOnlyTheCellItWasOpenedOver) {
