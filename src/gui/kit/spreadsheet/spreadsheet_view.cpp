@@ -1,6 +1,6 @@
 #include "gui/kit/spreadsheet/spreadsheet_view.h"
-#include "gui/kit/qt_text.h"
 
+#include <QAccessible>
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
@@ -8,6 +8,9 @@
 #include <QTimer>
 #include <algorithm>
 #include <string_view>
+
+#include "gui/kit/qt_text.h"
+#include "gui/kit/spreadsheet/spreadsheet_accessible.h"
 
 namespace mbtq::gui {
 namespace {
@@ -33,6 +36,7 @@ bool IsWholeCols(const sheet::Range& r) { return r.bottom >= sheet::kMaxRows - 1
 }  // namespace
 
 SpreadsheetView::SpreadsheetView(QWidget* parent) : QAbstractScrollArea(parent) {
+  SpreadsheetAccessible::InstallFactory();
   setFocusPolicy(Qt::StrongFocus);
   setFrameShape(QFrame::NoFrame);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -120,6 +124,10 @@ bool SpreadsheetView::SetActiveSheet(int index) {
   } else {
     PlaceInitialScroll(s);
   }
+  if (QAccessible::isActive()) {
+    QAccessibleTableModelChangeEvent reset(this, QAccessibleTableModelChangeEvent::ModelReset);
+    QAccessible::updateAccessibility(&reset);
+  }
   emit ActiveSheetChanged(index);
   return true;
 }
@@ -175,8 +183,36 @@ void SpreadsheetView::OnModelChanged(const sheet::ChangeRect& r) {
     }
     viewport()->update();
   }
+  if (r.sheet == active_sheet_) AccessibleModelChange(r);
   if ((r.kinds & CR::kValues) && detached_ == 0)
     emit DataChanged(r.sheet, sheet::Range{r.top, r.left, r.bottom, r.right});
+}
+
+// Assistive clients hear of changes once per batch, and only when one is listening.
+void SpreadsheetView::AccessibleModelChange(const sheet::ChangeRect& r) {
+  if (!QAccessible::isActive()) return;
+  using CR = sheet::ChangeRect;
+  const bool reset = r.kinds & (CR::kStructure | CR::kSheet);
+  QAccessibleTableModelChangeEvent event(this, reset
+                                                   ? QAccessibleTableModelChangeEvent::ModelReset
+                                                   : QAccessibleTableModelChangeEvent::DataChanged);
+  if (!reset) {
+    event.setFirstRow(r.top);
+    event.setLastRow(r.bottom);
+    event.setFirstColumn(r.left);
+    event.setLastColumn(r.right);
+  }
+  QAccessible::updateAccessibility(&event);
+}
+
+void SpreadsheetView::AccessibleFocus() {
+  if (!QAccessible::isActive() || !hasFocus()) return;
+  QAccessibleInterface* table = QAccessible::queryAccessibleInterface(this);
+  QAccessibleTableInterface* cells = table ? table->tableInterface() : nullptr;
+  QAccessibleInterface* cell = cells ? cells->cellAt(ActiveRow(), ActiveCol()) : nullptr;
+  if (cell == nullptr) return;
+  QAccessibleEvent event(cell, QAccessible::Focus);
+  QAccessible::updateAccessibility(&event);
 }
 
 SpreadsheetView::SheetState& SpreadsheetView::State() {

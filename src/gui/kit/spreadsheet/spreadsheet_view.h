@@ -145,6 +145,8 @@ class SpreadsheetView : public QAbstractScrollArea {
 
   // --- model (spreadsheet_view.cpp) ---
   void OnModelChanged(const sheet::ChangeRect& rect);
+  void AccessibleModelChange(const sheet::ChangeRect& rect);
+  void AccessibleFocus();
   void RebuildTabs();
   void OnTabChanged(int tab);
   SheetState& State();

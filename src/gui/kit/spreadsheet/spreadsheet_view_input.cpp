@@ -56,7 +56,10 @@ void SpreadsheetView::Activate(int row, int col, bool scroll) {
   st.selection = CoverMerges({top_left.row, top_left.col, top_left.row, top_left.col});
   if (scroll) ScrollToCell(st.row, st.col);
   viewport()->update();
-  if (moved) emit ActiveCellChanging(st.row, st.col);
+  if (moved) {
+    AccessibleFocus();
+    emit ActiveCellChanging(st.row, st.col);
+  }
 }
 
 void SpreadsheetView::SetActiveCell(int row, int col) {
