@@ -215,6 +215,8 @@ TEST_F(CollectWindowTest, ExportDialogBrowsesAndRefusesAnUncreatableFolder) {
   ui_.QueueChosenPath(saved_.path());
   dialog.BitBtn1Click();
   EXPECT_EQ(dialog.edt_path()->text(), QString::fromStdString(saved_.path().string()));
+  dialog.show();
+  test::SaveShot(&dialog, "data_export_dialog");
 }
 
 TEST_F(CollectWindowTest, DeleteRemovesTheNodeAndEmptiesTheGrid) {

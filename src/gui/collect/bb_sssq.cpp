@@ -26,10 +26,10 @@ int BoundedSpinBox::valueFromText(const QString& text) const {
 TfrmBB_SSSQ::TfrmBB_SSSQ(QWidget* parent, const base::Clock& clock) : QDialog(parent) {
   setObjectName("frmBB_SSSQ");
   setWindowTitle(QString::fromUtf8("新增报表"));
+  resize(440, 150);
   auto* root = new QVBoxLayout(this);
   Label1 = new QLabel(QString::fromUtf8(kExplanation).replace("\r\n", "\n"), this);
   Label1->setObjectName("Label1");
-  Label1->setWordWrap(true);
   root->addWidget(Label1);
 
   auto* row = new QHBoxLayout;
