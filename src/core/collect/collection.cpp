@@ -246,7 +246,9 @@ void Collection::Unload() {
 
 bool Collection::DeleteReport(std::string_view code, std::string_view period) {
   if (!base::AskYesNo(owner_, Fill2(kAskDelete, TypeName(code), period))) return false;
-  if (!AskDropChanges()) return false;
+  // Changes of the report being deleted go with it; those of another one are asked about.
+  const bool loaded_one = current_.code == code && current_.period == period;
+  if (!loaded_one && !AskDropChanges()) return false;
   std::error_code ec;
   fs::remove(DataFilePath(saved_dir_, code, period), ec);
   if (ec) {

@@ -275,6 +275,20 @@ TEST_F(CollectionTest, DeletingWithUnsavedChangesAsksFirst) {
   EXPECT_EQ(c->Table().RecordCount(), 1);
 }
 
+TEST_F(CollectionTest, DeletingTheLoadedReportAsksOnlyOnce) {
+  auto c = Make();
+  ASSERT_TRUE(c->EnsureLoaded());
+  ASSERT_TRUE(c->AddReport(kType, "202209"));
+  ASSERT_TRUE(c->LoadReport(kType, "202209"));
+  ASSERT_TRUE(AddInvoice(*c, "00000001", "2022-09-30", 1));
+  const size_t before = ui_.messages().size();
+  ui_.QueueAnswer(MsgAnswer::kYes);
+  ui_.QueueAnswer(MsgAnswer::kNo);  // a second question would stop the deletion
+  EXPECT_TRUE(c->DeleteReport(kType, "202209"));
+  EXPECT_EQ(ui_.messages().size(), before + 1);
+  EXPECT_FALSE(c->Registry().Has(kType, "202209"));
+}
+
 TEST_F(CollectionTest, AnUncreatableDataFolderFailsTheSave) {
   auto c = Make();
   ASSERT_TRUE(c->EnsureLoaded());
