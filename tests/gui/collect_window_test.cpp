@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QTest>
 #include <QTimer>
 #include <filesystem>
 #include <functional>
@@ -163,6 +164,12 @@ TEST_F(CollectWindowTest, ReportLoadsIntoTheInvoiceGrid) {
   AddInvoices(3);
   EXPECT_EQ(grid->FooterText(9), U("￥3,003.00"));
   EXPECT_EQ(grid->CellText(0, 9), U("￥1,000.00"));
+  // Clicking the title clears the column filters.
+  grid->SetColumnFilter(3, U("李四"));
+  EXPECT_EQ(window_->Logic().Table().RecordCount(), 0);
+  QTest::mouseClick(window_->lbl_info(), Qt::LeftButton);
+  EXPECT_EQ(grid->ColumnFilter(3), QString());
+  EXPECT_EQ(window_->Logic().Table().RecordCount(), 3);
   // Clicking the type node turns the report buttons off.
   window_->Tree_valClick(TypeNode());
   EXPECT_FALSE(window_->Button("btn_del")->isEnabled());

@@ -114,7 +114,7 @@ TfrmSwsjcj::TfrmSwsjcj(QWidget* parent) : QWidget(parent) {
   splitter->addWidget(tree_);
   splitter->addWidget(right);
   splitter->setStretchFactor(1, 1);
-  splitter->setSizes({220, 780});
+  splitter->setSizes({260, 740});
   root->addWidget(splitter, 1);
 
   MakeLogic();
