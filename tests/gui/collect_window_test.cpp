@@ -241,6 +241,18 @@ TEST_F(CollectWindowTest, DeleteRemovesTheNodeAndEmptiesTheGrid) {
   EXPECT_FALSE(window_->Button("btn_save")->isEnabled());
 }
 
+TEST_F(CollectWindowTest, KeepingChangesKeepsTheLoadedReportSelected) {
+  AddPeriod(2022, 9);
+  AddPeriod(2022, 10);
+  window_->Tree_valClick(TypeNode()->child(0));
+  AddInvoices(1);
+  ui_.QueueAnswer(MsgAnswer::kNo);
+  window_->Tree_valClick(TypeNode()->child(1));
+  EXPECT_EQ(window_->Tree_val()->currentItem(), TypeNode()->child(0));
+  EXPECT_EQ(window_->lbl_info()->text(), U(kTypeName) + " 202209");
+  EXPECT_EQ(window_->DBGridEh1()->View()->model()->rowCount(), 1);
+}
+
 TEST_F(CollectWindowTest, ClosingWithUnsavedRowsAsks) {
   AddPeriod(2022, 9);
   window_->Tree_valClick(TypeNode()->child(0));

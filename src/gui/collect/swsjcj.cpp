@@ -224,6 +224,9 @@ void TfrmSwsjcj::Tree_valClick(QTreeWidgetItem* node) {
     if (collection_->LoadReport(code, period)) {
       BuildInvoiceGrid();
       info_->setText(Q(collection_->InfoText()));
+    } else if (QTreeWidgetItem* loaded = LoadedNode()) {
+      // The clerk kept the loaded report: the selection goes back to it.
+      tree_->setCurrentItem(loaded);
     }
   }
   ShowButtons();
@@ -252,6 +255,22 @@ void TfrmSwsjcj::BuildInvoiceGrid() {
   if (footer) grid_->SetFooterColors(palette().color(QPalette::Button), Qt::blue, true);
   grid_->SetFrozenColumns(0);
   grid_->SetColumns(std::move(columns));
+}
+
+QTreeWidgetItem* TfrmSwsjcj::LoadedNode() const {
+  const collect::LoadedReport& loaded = collection_->Current();
+  if (!loaded.Loaded()) return nullptr;
+  for (int i = 0; i < tree_->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* type = tree_->topLevelItem(i);
+    for (int j = 0; j < type->childCount(); ++j) {
+      QTreeWidgetItem* report = type->child(j);
+      if (report->data(0, kCodeRole).toString() == Q(loaded.code) &&
+          report->data(0, kPeriodRole).toString() == Q(loaded.period)) {
+        return report;
+      }
+    }
+  }
+  return nullptr;
 }
 
 QTreeWidgetItem* TfrmSwsjcj::TypeNodeOf(QTreeWidgetItem* node) const {

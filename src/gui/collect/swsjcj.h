@@ -68,6 +68,8 @@ class TfrmSwsjcj : public QWidget, public Published {
   void ShowButtons();
   void AddReport(const QString& period);
   QTreeWidgetItem* TypeNodeOf(QTreeWidgetItem* node) const;
+  // The tree node of the report in the grid, or null.
+  QTreeWidgetItem* LoadedNode() const;
 
   std::filesystem::path saved_dir_;
   std::unique_ptr<collect::Collection> collection_;

@@ -187,6 +187,17 @@ TEST_F(BackupTest, BadArchivesAreRefusedAndChangeNothing) {
       &status);
   ASSERT_EQ(status, 0) << log;
 
+  // The same archive without the "../x" entry opens: the entry is what is refused.
+  const fs::path benign = root_ / "benign.bk";
+  RunShell(
+      "/usr/bin/python3 -c \"import zipfile,sys; z=zipfile.ZipFile(sys.argv[1],'w'); "
+      "z.writestr('91440300MA5G000000_1001.txt','x'); z.writestr('印花税/a.txt','a'); "
+      "z.close()\" " +
+          Quote(benign),
+      &status);
+  ASSERT_EQ(status, 0);
+  EXPECT_TRUE(Manager().OpenFile(benign)) << LastText();
+
   const std::string saved_password = base::BackupPassword();
   for (const fs::path& bad : {truncated, hostile, archive}) {
     if (bad == archive) base::SetBackupPassword("another password");
