@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "core/base/codepage.h"
 #include "core/bureau/session.h"
 #include "fake_ui.h"
 #include "temp_dir.h"
@@ -103,6 +104,18 @@ TEST_F(CollectionTest, OnlyTheInvoiceTypeOfSeveralIsShown) {
   EXPECT_EQ(c->Types()[0].name, kTypeName);
   EXPECT_EQ(c->TypeImage(kType), kTypeWithoutReports);
   EXPECT_TRUE(fs::is_directory(saved_.path() / "税务数据采集"));
+}
+
+TEST_F(CollectionTest, SchemaEncodingIsDetected) {
+  const std::string gbk = base::ToAnsi(kSchemaDocument);
+  ASSERT_NE(gbk, kSchemaDocument);
+  for (const std::string& bytes : {gbk, std::string(kSchemaDocument)}) {
+    test::WriteFile(app_ / "DS" / "SchemaManager.json", bytes);
+    auto c = Make();
+    ASSERT_TRUE(c->EnsureLoaded()) << LastText();
+    ASSERT_EQ(c->Types().size(), 1u);
+    EXPECT_EQ(c->Types()[0].name, kTypeName);
+  }
 }
 
 TEST_F(CollectionTest, ASingleModuleObjectIsAccepted) {
