@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPrintPreviewDialog>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
@@ -296,6 +297,14 @@ TEST_F(CollectWindowTest, PrintHeadingFooterAndARenderedPage) {
   EXPECT_EQ(settings.heading[3].alignment, Qt::AlignRight);
   EXPECT_EQ(printer.PageFooterText(0), U("第 1 页/共 2 页"));
   EXPECT_EQ(printer.PageFooterText(1), U("第 2 页/共 2 页"));
+  // "打印报表" opens the preview.
+  bool previewed = false;
+  OnModal<QPrintPreviewDialog>([&previewed](QPrintPreviewDialog* preview) {
+    previewed = true;
+    preview->reject();
+  });
+  window_->Button("btn_print")->trigger();
+  EXPECT_TRUE(previewed);
   page.fill(Qt::white);
   QPainter painter(&page);
   printer.PaintPage(&painter, 0);
