@@ -6,10 +6,15 @@
 #include <functional>
 #include <memory>
 
+#include "gui/collect/bb_sssq.h"
+#include "gui/collect/data_export.h"
+#include "gui/collect/swsjcj.h"
 #include "gui/demo/test_window.h"
 #include "gui/kit/launcher/form_launcher.h"
+#include "gui/pickers/bak_manager.h"
 #include "gui/pickers/nsr_choose.h"
 #include "gui/start/login_dialog.h"
+#include "gui/workbook/bb_merge.h"
 #include "qt_app.h"
 
 namespace mbtq::gui {
@@ -27,6 +32,16 @@ TEST(FormClassesTest, EveryLandedWindowClassIsCreatedByItsName) {
        [](QWidget* w) { return qobject_cast<TFrmLogin_check*>(w) != nullptr; }},
       {"TfrmNsrChoose", "frmNsrChoose",
        [](QWidget* w) { return qobject_cast<TfrmNsrChoose*>(w) != nullptr; }},
+      {"TfrmSwsjcj", "frmSwsjcj",
+       [](QWidget* w) { return qobject_cast<TfrmSwsjcj*>(w) != nullptr; }},
+      {"TfrmBBMerge", "frmBBMerge",
+       [](QWidget* w) { return qobject_cast<TfrmBBMerge*>(w) != nullptr; }},
+      {"TfrmBB_SSSQ", "frmBB_SSSQ",
+       [](QWidget* w) { return qobject_cast<TfrmBB_SSSQ*>(w) != nullptr; }},
+      {"TfrmDataExport", "frmDataExport",
+       [](QWidget* w) { return qobject_cast<TfrmDataExport*>(w) != nullptr; }},
+      {"TfrmBakManager", "frmBakManager",
+       [](QWidget* w) { return qobject_cast<TfrmBakManager*>(w) != nullptr; }},
       {"TfrmTest", "frmTest", [](QWidget* w) { return qobject_cast<TfrmTest*>(w) != nullptr; }},
   };
   for (const auto& c : cases) {

@@ -2,8 +2,12 @@
 // unit adds its line here when it lands.
 #include "app/form_classes/form_classes.h"
 
+#include "gui/collect/bb_sssq.h"
+#include "gui/collect/data_export.h"
+#include "gui/collect/swsjcj.h"
 #include "gui/demo/test_window.h"
 #include "gui/kit/launcher/form_launcher.h"
+#include "gui/pickers/bak_manager.h"
 #include "gui/pickers/nsr_choose.h"
 #include "gui/start/login_dialog.h"
 #include "gui/workbook/bb_merge.h"
@@ -16,8 +20,12 @@ void RegisterFormClasses() {
   registered = true;
   using gui::RegisterFormClass;
   RegisterFormClass("TFrmLogin_check", [] { return new gui::TFrmLogin_check; });
+  RegisterFormClass("TfrmBB_SSSQ", [] { return new gui::TfrmBB_SSSQ; });
+  RegisterFormClass("TfrmBakManager", [] { return new gui::TfrmBakManager; });
+  RegisterFormClass("TfrmDataExport", [] { return new gui::TfrmDataExport; });
   RegisterFormClass("TfrmBBMerge", [] { return new gui::TfrmBBMerge; });
   RegisterFormClass("TfrmNsrChoose", [] { return new gui::TfrmNsrChoose; });
+  RegisterFormClass("TfrmSwsjcj", [] { return new gui::TfrmSwsjcj; });
   RegisterFormClass("TfrmTest", [] { return new gui::TfrmTest; });
 }
 
