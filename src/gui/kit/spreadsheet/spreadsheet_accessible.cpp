@@ -69,7 +69,8 @@ class CellAccessible : public QAccessibleInterface,
   }
 
   void* interface_cast(QAccessible::InterfaceType t) override {
-    if (t == QAccessible::TableCellInterface) return static_cast<QAccessibleTableCellInterface*>(this);
+    if (t == QAccessible::TableCellInterface)
+      return static_cast<QAccessibleTableCellInterface*>(this);
     if (t == QAccessible::ValueInterface) return static_cast<QAccessibleValueInterface*>(this);
     return nullptr;
   }
@@ -114,8 +115,7 @@ class CellAccessible : public QAccessibleInterface,
 };
 
 QAccessibleInterface* Factory(const QString& class_name, QObject* object) {
-  if (class_name == QLatin1String("mbtq::gui::SpreadsheetView") && object &&
-      object->isWidgetType())
+  if (class_name == QLatin1String("mbtq::gui::SpreadsheetView") && object && object->isWidgetType())
     return new SpreadsheetAccessible(static_cast<SpreadsheetView*>(object));
   return nullptr;
 }
@@ -143,17 +143,22 @@ void* SpreadsheetAccessible::interface_cast(QAccessible::InterfaceType t) {
   return QAccessibleWidget::interface_cast(t);
 }
 
-int SpreadsheetAccessible::rowCount() const {
+// The stored part of the sheet (cells with a value or a format of their own) and the
+// active cell: what a person can reach without scrolling into blank space.
+sheet::Range SpreadsheetAccessible::Extent() const {
   const sheet::Sheet* s = View()->CurrentSheet();
-  if (s == nullptr || s->CellCount() == 0) return 0;
-  return s->UsedRange().bottom + 1;
+  if (s == nullptr) return sheet::Range{0, 0, -1, -1};
+  sheet::Range extent = s->CellCount() == 0 ? sheet::Range{0, 0, -1, -1} : s->StoredRange();
+  extent.top = 0;
+  extent.left = 0;
+  extent.bottom = std::max(extent.bottom, View()->ActiveRow());
+  extent.right = std::max(extent.right, View()->ActiveCol());
+  return extent;
 }
 
-int SpreadsheetAccessible::columnCount() const {
-  const sheet::Sheet* s = View()->CurrentSheet();
-  if (s == nullptr || s->CellCount() == 0) return 0;
-  return s->UsedRange().right + 1;
-}
+int SpreadsheetAccessible::rowCount() const { return Extent().bottom + 1; }
+
+int SpreadsheetAccessible::columnCount() const { return Extent().right + 1; }
 
 int SpreadsheetAccessible::childCount() const { return rowCount() * columnCount(); }
 

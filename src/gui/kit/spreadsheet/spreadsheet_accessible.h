@@ -6,6 +6,8 @@
 #include <QAccessibleWidget>
 #include <QHash>
 
+#include "core/sheet/cell_address.h"
+
 namespace mbtq::gui {
 
 class SpreadsheetView;
@@ -51,6 +53,7 @@ class SpreadsheetAccessible : public QAccessibleWidget, public QAccessibleTableI
   void modelChange(QAccessibleTableModelChangeEvent* event) override;
 
  private:
+  sheet::Range Extent() const;
   // The cells handed out so far; dropped when the sheet's shape changes.
   void ClearCells();
   mutable QHash<int, QAccessible::Id> cells_;
