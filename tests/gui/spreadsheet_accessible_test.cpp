@@ -55,7 +55,7 @@ TEST_F(SpreadsheetAccessibleTest, CellsReadAsShownWithAddressAndFormula) {
   QAccessibleTableInterface* table = Table();
   ASSERT_NE(table, nullptr);
   EXPECT_EQ(QAccessible::queryAccessibleInterface(view_.get())->role(), QAccessible::Table);
-  EXPECT_EQ(table->rowCount(), 9);
+  EXPECT_EQ(table->rowCount(), 8);
   EXPECT_EQ(table->columnCount(), 4);
   EXPECT_EQ(table->columnDescription(2), "C");
   EXPECT_EQ(table->rowDescription(7), "8");
@@ -78,6 +78,7 @@ TEST_F(SpreadsheetAccessibleTest, CellsReadAsShownWithAddressAndFormula) {
 
 TEST_F(SpreadsheetAccessibleTest, WritesGoThroughTypingAndLockedCellsRefuse) {
   QSignalSpy changed(view_.get(), &SpreadsheetView::DataChanged);
+  view_->SetActiveCell(8, 2);  // a blank below the used part, reached as a person reaches it
   QAccessibleTableInterface* table = Table();
   ASSERT_NE(table, nullptr);
   QAccessibleInterface* c9 = table->cellAt(8, 2);
@@ -91,6 +92,15 @@ TEST_F(SpreadsheetAccessibleTest, WritesGoThroughTypingAndLockedCellsRefuse) {
   table->cellAt(0, 0)->setText(QAccessible::Value, "改");
   EXPECT_EQ(book_->GetSheet(0).DisplayText(0, 0), "标题");
   EXPECT_EQ(changed.count(), 1);
+  // The text interfaces read the shown text and write as typing over the cell.
+  QAccessibleTextInterface* text = table->cellAt(7, 2)->textInterface();
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->text(0, text->characterCount()), "1,234.50");
+  EXPECT_EQ(table->cellAt(0, 0)->editableTextInterface(), nullptr);
+  QAccessibleEditableTextInterface* edit = table->cellAt(8, 2)->editableTextInterface();
+  ASSERT_NE(edit, nullptr);
+  edit->replaceText(0, table->cellAt(8, 2)->textInterface()->characterCount(), "3");
+  EXPECT_EQ(book_->GetSheet(0).Find(8, 2)->number, 3);
   // The value interface writes the same way.
   QAccessibleValueInterface* value = table->cellAt(8, 2)->valueInterface();
   ASSERT_NE(value, nullptr);

@@ -45,7 +45,10 @@ CellEditors::CellEditors(QWidget* panel, SpreadsheetView* view, workbook::Report
   for (QLineEdit* edit : {edt_val_, edt_text_}) {
     edit->setStyleSheet(kEditStyle);
     edit->installEventFilter(this);
-    connect(edit, &QLineEdit::textEdited, this, [this] { edited_ = true; });
+    // Any change counts, also one made by an assistive tool rather than by keys.
+    connect(edit, &QLineEdit::textChanged, this, [this] {
+      if (!filling_) edited_ = true;
+    });
   }
   cbb_list_ = new QComboBox(panel);
   cbb_list_->setObjectName("cbb_list");

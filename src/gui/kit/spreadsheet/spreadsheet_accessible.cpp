@@ -12,7 +12,9 @@ namespace {
 // One cell of the table; it reads the view each time, so it never shows stale text.
 class CellAccessible : public QAccessibleInterface,
                        public QAccessibleTableCellInterface,
-                       public QAccessibleValueInterface {
+                       public QAccessibleValueInterface,
+                       public QAccessibleTextInterface,
+                       public QAccessibleEditableTextInterface {
  public:
   CellAccessible(SpreadsheetAccessible* table, int row, int col)
       : table_(table), view_(table->View()), row_(row), col_(col) {}
@@ -72,6 +74,9 @@ class CellAccessible : public QAccessibleInterface,
     if (t == QAccessible::TableCellInterface)
       return static_cast<QAccessibleTableCellInterface*>(this);
     if (t == QAccessible::ValueInterface) return static_cast<QAccessibleValueInterface*>(this);
+    if (t == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+    if (t == QAccessible::EditableTextInterface && Writable())
+      return static_cast<QAccessibleEditableTextInterface*>(this);
     return nullptr;
   }
 
@@ -95,6 +100,41 @@ class CellAccessible : public QAccessibleInterface,
   QVariant maximumValue() const override { return {}; }
   QVariant minimumValue() const override { return {}; }
   QVariant minimumStepSize() const override { return {}; }
+
+  // QAccessibleTextInterface: the shown text, read only as a whole line.
+  void selection(int, int* start, int* end) const override { *start = *end = 0; }
+  int selectionCount() const override { return 0; }
+  void addSelection(int, int) override {}
+  void removeSelection(int) override {}
+  void setSelection(int, int, int) override {}
+  int cursorPosition() const override { return 0; }
+  void setCursorPosition(int) override {}
+  QString text(int start, int end) const override {
+    return text(QAccessible::Value).mid(start, end < 0 ? -1 : end - start);
+  }
+  int characterCount() const override { return text(QAccessible::Value).size(); }
+  QRect characterRect(int) const override { return rect(); }
+  int offsetAtPoint(const QPoint&) const override { return -1; }
+  void scrollToSubstring(int, int) override {}
+  QString attributes(int, int* start, int* end) const override {
+    *start = 0;
+    *end = characterCount();
+    return {};
+  }
+
+  // QAccessibleEditableTextInterface: any edit replaces the cell's text, as typing over it.
+  void deleteText(int start, int end) override {
+    QString now = text(QAccessible::Value);
+    Write(now.remove(start, end - start));
+  }
+  void insertText(int offset, const QString& inserted) override {
+    QString now = text(QAccessible::Value);
+    Write(now.insert(offset, inserted));
+  }
+  void replaceText(int start, int end, const QString& replacement) override {
+    QString now = text(QAccessible::Value);
+    Write(now.replace(start, end - start, replacement));
+  }
 
  private:
   // Locked cells of a protected sheet and the hidden parts of a merged area refuse.
@@ -143,12 +183,12 @@ void* SpreadsheetAccessible::interface_cast(QAccessible::InterfaceType t) {
   return QAccessibleWidget::interface_cast(t);
 }
 
-// The stored part of the sheet (cells with a value or a format of their own) and the
-// active cell: what a person can reach without scrolling into blank space.
+// The used part of the sheet and the active cell: blank template rows stay out, so a client
+// that walks every child is not sent thousands of empty cells.
 sheet::Range SpreadsheetAccessible::Extent() const {
   const sheet::Sheet* s = View()->CurrentSheet();
   if (s == nullptr) return sheet::Range{0, 0, -1, -1};
-  sheet::Range extent = s->CellCount() == 0 ? sheet::Range{0, 0, -1, -1} : s->StoredRange();
+  sheet::Range extent = s->CellCount() == 0 ? sheet::Range{0, 0, -1, -1} : s->UsedRange();
   extent.top = 0;
   extent.left = 0;
   extent.bottom = std::max(extent.bottom, View()->ActiveRow());
