@@ -8,6 +8,7 @@
 
 #include "gui/demo/test_window.h"
 #include "gui/kit/launcher/form_launcher.h"
+#include "gui/ledger/ledger_window.h"
 #include "gui/pickers/nsr_choose.h"
 #include "gui/start/login_dialog.h"
 #include "qt_app.h"
@@ -28,6 +29,7 @@ TEST(FormClassesTest, EveryLandedWindowClassIsCreatedByItsName) {
       {"TfrmNsrChoose", "frmNsrChoose",
        [](QWidget* w) { return qobject_cast<TfrmNsrChoose*>(w) != nullptr; }},
       {"TfrmTest", "frmTest", [](QWidget* w) { return qobject_cast<TfrmTest*>(w) != nullptr; }},
+      {"TfrmYhsTz", "frmYhsTz", [](QWidget* w) { return qobject_cast<TfrmYhsTz*>(w) != nullptr; }},
   };
   for (const auto& c : cases) {
     EXPECT_TRUE(IsFormClassRegistered(c.class_name)) << c.class_name;

@@ -4,6 +4,7 @@
 
 #include "gui/demo/test_window.h"
 #include "gui/kit/launcher/form_launcher.h"
+#include "gui/ledger/ledger_window.h"
 #include "gui/pickers/nsr_choose.h"
 #include "gui/start/login_dialog.h"
 
@@ -17,6 +18,7 @@ void RegisterFormClasses() {
   RegisterFormClass("TFrmLogin_check", [] { return new gui::TFrmLogin_check; });
   RegisterFormClass("TfrmNsrChoose", [] { return new gui::TfrmNsrChoose; });
   RegisterFormClass("TfrmTest", [] { return new gui::TfrmTest; });
+  RegisterFormClass("TfrmYhsTz", [] { return new gui::TfrmYhsTz; });
 }
 
 }  // namespace mbtq::app

@@ -1,5 +1,6 @@
 // A ledger test bed: the repository's schema and seed code tables, a current enterprise of the
 // Hangzhou 上城区 office, the code lists loaded and the ledger grid built from the shipped schema.
+// The program folder holds the shipped schema document and, when built, the ledger template.
 #pragma once
 
 #include <sqlite3.h>
@@ -37,12 +38,19 @@ class LedgerFixture : public DbFixture {
       ASSERT_EQ(rc, SQLITE_OK) << seed << ": " << why;
     }
     sqlite3_close(db);
+    std::filesystem::create_directories(dir_ / "DS");
+    std::filesystem::copy_file(kRepoData / "appdir/DS/SchemaManager.json",
+                               dir_ / "DS/SchemaManager.json");
+    const auto shipped = std::filesystem::path(MBTQ_DIST) / "template";
+    if (std::filesystem::exists(shipped))
+      std::filesystem::copy(shipped, dir_ / "template", std::filesystem::copy_options::recursive);
     ledger::Ledger().Reset();
     bureau::TRNsrxx e;
     e.djxh = kDjxh;
     e.shxydm = e.nsrsbh = kShxydm;
     e.swjgdm = "13301020000";
     bureau::Session().SetEnterprise(e);
+    bureau::Session().SetOrgChain("'13301020000','13301000000','13300000000','00000000000'");
     authorities_ = {"13301020000", "13301000000", "13300000000", "00000000000"};
     ledger::CodeTableInput input{kDjxh, authorities_, 2023};
     ASSERT_TRUE(ledger::LoadCodeTables(input, &ledger::Ledger()));
