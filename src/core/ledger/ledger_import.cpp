@@ -1,7 +1,9 @@
 #include "core/ledger/ledger_import.h"
 
-#include <set>
+#include <array>
+#include <optional>
 #include <stdexcept>
+#include <unordered_set>
 
 #include "core/base/decimal_text.h"
 #include "core/base/guid.h"
@@ -52,15 +54,19 @@ std::string KeyPart(std::string_view field, const db::Value& value) {
 
 // The ledger rows of the enterprise: their uuids and content keys.
 struct Existing {
-  std::set<std::string> uuids;
-  std::set<std::string> contents;
+  std::unordered_set<std::string> uuids;
+  std::unordered_set<std::string> contents;
 };
 
 Existing LoadExisting(const std::string& shxydm) {
   Existing out;
   db::Dataset* set = db::qryMain();
   if (set == nullptr) throw std::runtime_error("数据库初始化异常！");
-  set->SetSql("select * from SB_CXS_YHSLFSYXX where nsrsbh=?", {shxydm});
+  // Only the key and the compared fields: a large ledger is read on every import.
+  set->SetSql(
+      "select uuid,yspzmc,zspm_dm,zszm_dm,ynspzsllsrq,jsjehjs,dfslrmc from SB_CXS_YHSLFSYXX "
+      "where nsrsbh=?",
+      {shxydm});
   set->Open();
   const int uuid = set->FieldIndex("uuid");
   std::vector<int> fields;
@@ -117,54 +123,88 @@ bool ReadAmount(const sheet::Sheet& sheet, const sheet::Cell& cell, int row, int
   return true;
 }
 
-// The values one sheet row gives, by field; the first error ends reading for code columns.
-struct ReadRow {
-  std::map<std::string, db::Value, std::less<>> values;
-  std::vector<std::string> errors;
-
-  bool Has(std::string_view field) const { return values.count(field) > 0; }
-  std::string Text(std::string_view field) const {
-    auto it = values.find(field);
-    return it == values.end() ? std::string() : db::ValueText(it->second);
-  }
+// Where each sheet column goes in the grid's table, worked out once per import.
+struct ColumnPlan {
+  int field = -1;  // -1: the table has no such field
+  db::FieldKind kind = db::FieldKind::kText;
+  bool coded = false;
 };
 
-ReadRow ReadSheetRow(const sheet::Sheet& sheet, int row, const LedgerBook& book) {
+std::vector<ColumnPlan> PlanColumns(const LedgerBook& book) {
+  std::vector<ColumnPlan> plan;
+  for (const SheetColumn& column : kLedgerSheetColumns) {
+    ColumnPlan p;
+    p.field = book.table.FieldIndex(column.field);
+    if (p.field >= 0) p.kind = book.table.Fields()[p.field].kind;
+    p.coded = book.grid.HasKeyList(column.field);
+    plan.push_back(p);
+  }
+  return plan;
+}
+
+constexpr size_t SlotOf(std::string_view field) {
+  for (size_t i = 0; i < kLedgerSheetColumns.size(); ++i)
+    if (kLedgerSheetColumns[i].field == field) return i;
+  return kLedgerSheetColumns.size();
+}
+
+// The values one sheet row gives, by sheet column; the first error ends reading for code
+// columns.
+struct ReadRow {
+  std::array<std::optional<db::Value>, kLedgerSheetColumns.size()> values;
+  std::vector<std::string> errors;
+
+  const db::Value* Find(std::string_view field) const {
+    const size_t slot = SlotOf(field);
+    return slot < values.size() && values[slot] ? &*values[slot] : nullptr;
+  }
+  bool Has(std::string_view field) const { return Find(field) != nullptr; }
+  std::string Text(std::string_view field) const {
+    const db::Value* value = Find(field);
+    return value ? db::ValueText(*value) : std::string();
+  }
+  double Number(std::string_view field) const { return std::get<double>(*Find(field)); }
+};
+
+ReadRow ReadSheetRow(const sheet::Sheet& sheet, int row, const LedgerBook& book,
+                     const std::vector<ColumnPlan>& plan) {
   ReadRow out;
   const int sheet_row = row + 1;
-  for (const SheetColumn& column : kLedgerSheetColumns) {
+  for (size_t slot = 0; slot < kLedgerSheetColumns.size(); ++slot) {
+    const SheetColumn& column = kLedgerSheetColumns[slot];
     const int col = column.column - 1;
     const sheet::Cell* cell = sheet.Find(row, col);
     if (cell == nullptr || cell->IsBlank()) continue;
-    std::string text = base::Trim(sheet.PlainText(row, col));
+    // Text cells read as they are; only numbers need their plain form.
+    std::string text = base::Trim(cell->type == sheet::CellType::kText && !cell->HasFormula()
+                                      ? cell->text
+                                      : sheet.PlainText(row, col));
     if (text.empty()) continue;
-    const int field = book.table.FieldIndex(column.field);
-    const db::FieldKind kind = field < 0 ? db::FieldKind::kText : book.table.Fields()[field].kind;
-    const std::string name(column.field);
-    if (book.grid.HasKeyList(column.field)) {
+    const ColumnPlan& p = plan[slot];
+    if (p.coded) {
       std::string code = base::Trim(text.substr(0, text.find('|')));
       if (!book.grid.InKeyList(column.field, code)) {
         out.errors.push_back(CellError(sheet_row, column.column, "内容不符合要求"));
         break;
       }
-      out.values[name] = std::move(code);
-    } else if (kind == db::FieldKind::kCurrency) {
+      out.values[slot] = std::move(code);
+    } else if (p.kind == db::FieldKind::kCurrency) {
       double amount = 0;
       if (!ReadAmount(sheet, *cell, row, col, &amount)) {
         out.errors.push_back(
             CellError(sheet_row, column.column, "数值不符合要求(不能包含千分符等特殊符号)"));
         continue;
       }
-      out.values[name] = amount;
-    } else if (kind == db::FieldKind::kDate || kind == db::FieldKind::kDateTime) {
+      out.values[slot] = amount;
+    } else if (p.kind == db::FieldKind::kDate || p.kind == db::FieldKind::kDateTime) {
       std::string date;
       if (!ReadDate(sheet, *cell, row, col, &date)) {
         out.errors.push_back(CellError(sheet_row, column.column, "日期格式不符合要求(YYYY-MM-DD)"));
         continue;
       }
-      out.values[name] = std::move(date);
+      out.values[slot] = std::move(date);
     } else {
-      out.values[name] = std::move(text);
+      out.values[slot] = std::move(text);
     }
   }
   return out;
@@ -193,9 +233,8 @@ std::string CheckRow(const ReadRow& r, int sheet_row, const std::vector<SubItem>
     return fail("减免性质代码与减免税额必须同时填写或不填写！");
   if (r.Has("sjjsrq") && r.Text("sjjsrq") != r.Text("ynspzsllsrq"))
     return fail("“实际结算日期” 必须与“应纳税凭证书立日期”一致！");
-  if (r.Has("sjjsje") &&
-      base::FormatNumber(std::get<double>(r.values.at("sjjsje")), "#,##0.00") !=
-          base::FormatNumber(std::get<double>(r.values.at("jsjehjs")), "#,##0.00"))
+  if (r.Has("sjjsje") && base::FormatNumber(r.Number("sjjsje"), "#,##0.00") !=
+                             base::FormatNumber(r.Number("jsjehjs"), "#,##0.00"))
     return fail("“实际结算金额” 必须与“计税金额”一致！");
   return {};
 }
@@ -243,7 +282,9 @@ bool ImportLedger(const std::filesystem::path& file, const ImportContext& contex
     }
     const sheet::Sheet& sheet = workbook->GetSheet(0);
     const sheet::Range used = sheet.UsedRange();
-    std::set<std::string> taken;  // uuids given to rows of this import
+    std::unordered_set<std::string> taken;  // uuids given to rows of this import
+    const std::vector<ColumnPlan> plan = PlanColumns(*book);
+    const int bz = table.FieldIndex("bz");
     table.DisableControls();
     for (int row = kFirstLedgerRow - 1; used.IsValid() && row <= used.bottom; ++row) {
       sheet_row = row + 1;
@@ -254,7 +295,7 @@ bool ImportLedger(const std::filesystem::path& file, const ImportContext& contex
         outcome->exported_duplicates.push_back(sheet_row);
         continue;
       }
-      ReadRow read = ReadSheetRow(sheet, row, *book);
+      ReadRow read = ReadSheetRow(sheet, row, *book, plan);
       if (!read.errors.empty()) {
         outcome->errors.insert(outcome->errors.end(), read.errors.begin(), read.errors.end());
         continue;
@@ -266,22 +307,23 @@ bool ImportLedger(const std::filesystem::path& file, const ImportContext& contex
       }
       std::string key;
       for (std::string_view f : kContentFields) {
-        auto it = read.values.find(f);
-        key += KeyPart(f, it == read.values.end() ? db::Value{} : it->second) + '\x1f';
+        const db::Value* value = read.Find(f);
+        key += KeyPart(f, value ? *value : db::Value{}) + '\x1f';
       }
       if (existing.contents.count(key)) outcome->content_duplicates.push_back(sheet_row);
       // A uuid of another enterprise's row or repeated in the file would collide: new one.
       std::string uuid = read.Text("uuid");
       if (uuid.empty() || taken.count(uuid) || UuidTaken(uuid)) uuid = base::NewGuidText(true);
       taken.insert(uuid);
-      read.values["uuid"] = uuid;
-      read.values["bz"] = int64_t{1};
+      read.values[SlotOf("uuid")] = uuid;
       table.Append();
-      for (const auto& [field, value] : read.values) {
-        reading = field;
-        if (table.FieldIndex(field) < 0) continue;
-        if (!table.Set(field, value, &error)) throw std::runtime_error(error);
+      for (size_t slot = 0; slot < read.values.size(); ++slot) {
+        if (!read.values[slot] || plan[slot].field < 0) continue;
+        reading = kLedgerSheetColumns[slot].field;
+        if (!table.Set(plan[slot].field, *read.values[slot], &error))
+          throw std::runtime_error(error);
       }
+      if (bz >= 0) table.Set(bz, db::Value(int64_t{1}));
       if (!table.Post(&error)) throw std::runtime_error(error);
       book->sheet_rows[table.GetBookmark()] = sheet_row;
       ++outcome->imported;

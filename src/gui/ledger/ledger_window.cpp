@@ -1,6 +1,7 @@
 #include "gui/ledger/ledger_window.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -111,6 +112,9 @@ void TfrmYhsTz::BuildToolbar() {
   font.setPointSize(14);
   font.setBold(true);
   lbl_info->setFont(font);
+  // The longer of the two titles fits, so switching pages never clips it.
+  lbl_info->setMinimumWidth(
+      QFontMetrics(font).horizontalAdvance(QString::fromUtf8("印花税台账数据管理 ")) + 8);
   lbl_info->installEventFilter(this);
   row->addWidget(btn_new);
   row->addWidget(btn_mng);
