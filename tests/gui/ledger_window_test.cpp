@@ -138,6 +138,48 @@ TEST_F(LedgerWindowTest, EnterQueryAndCopyADocument) {
   EXPECT_EQ(C<QLineEdit>("jsjehjs")->text(), QString("12.34"));
 }
 
+TEST_F(LedgerWindowTest, ExportAndImportGoThroughTheDialogsAsJobs) {
+  AddRow("U1", "甲合同", "101110103", "2023-01-05", 10);
+  AddRow("U2", "乙合同", "101110108", "2023-01-06", 20);
+  for (const char* box : {"rcb_wsb", "rcb_ysb", "rcb_yrd", "rcb_wrd"})
+    C<QCheckBox>(box)->setChecked(true);
+  C<QPushButton>("bt_search")->click();
+  ui_.RunPostedJobs();
+  ASSERT_EQ(window_->Book().table.RecordCount(), 2);
+  std::filesystem::create_directories(dir_ / "out");
+  ui_.QueueChosenPath(dir_ / "out");
+  C<QPushButton>("bt_out")->click();
+  ui_.RunPostedJobs();
+  const auto exported = dir_ / "out" / (std::string(kShxydm) + "_yhstz.xlsx");
+  ASSERT_TRUE(std::filesystem::exists(exported)) << Messages().back();
+  EXPECT_EQ(ui_.dialogs().back().request.title, "请选择路径");
+
+  ui_.QueueChosenPath(exported);
+  C<QPushButton>("bt_in")->click();
+  ui_.RunPostedJobs();  // the import; it queues the saving job
+  EXPECT_EQ(ui_.dialogs().back().request.filter, "印花税台账|*.xlsx");
+  EXPECT_EQ(Messages().back(), "导入成功 0 条。\n有 2 条导出的重复信息已过滤：分别为 4,5 行\n");
+  EXPECT_FALSE(C<QPushButton>("bt_out")->isEnabled());
+  EXPECT_TRUE(C<QPushButton>("bt_import")->isEnabled());
+  ui_.RunPostedJobs();  // the saving job
+  EXPECT_FALSE(C<QPushButton>("bt_import")->isEnabled());
+  EXPECT_EQ(Rows("select count(*) from SB_CXS_YHSLFSYXX")[0][0], "2");
+
+  // A cancelled choice does nothing.
+  const size_t shown = Messages().size();
+  C<QPushButton>("bt_in")->click();
+  ui_.RunPostedJobs();
+  EXPECT_EQ(Messages().size(), shown);
+}
+
+TEST_F(LedgerWindowTest, NoticesShowTextOrClose) {
+  NotifyWindow(window_, QString("通知文字"), base::NoticeCode::kShowText);
+  EXPECT_EQ(Messages().back(), "通知文字");
+  NotifyWindow(window_, QString(), base::NoticeCode::kClose);
+  test::WaitFor([this] { return window_->isHidden(); }, 2000);
+  EXPECT_TRUE(window_->isHidden());
+}
+
 TEST_F(LedgerWindowTest, ClosingOnlyHidesTheWindow) {
   QPointer<TfrmYhsTz> alive(window_);
   window_->close();
