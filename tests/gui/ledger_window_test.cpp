@@ -59,6 +59,11 @@ TEST_F(LedgerWindowTest, StartsOnTheManagementPageWithHiddenTabs) {
   EXPECT_EQ(window_->DBGridEh1()->Columns().front().field, QString("bz"));
   EXPECT_EQ(window_->DBGridEh1()->FrozenColumns(), 1);
   EXPECT_TRUE(window_->SetInfo("{\"x\":1}"));
+  // A click on the title clears the column filters.
+  GridView* grid = window_->DBGridEh1();
+  grid->SetColumnFilter(grid->ColumnOfField("yspzmc"), "合同");
+  QTest::mouseClick(C<QLabel>("lbl_info"), Qt::LeftButton);
+  EXPECT_EQ(grid->ColumnFilter(grid->ColumnOfField("yspzmc")), QString());
   EXPECT_TRUE(Messages().empty());
 }
 
