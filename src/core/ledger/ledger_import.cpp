@@ -284,6 +284,7 @@ bool ImportLedger(const std::filesystem::path& file, const ImportContext& contex
     const sheet::Range used = sheet.UsedRange();
     std::unordered_set<std::string> taken;  // uuids given to rows of this import
     const std::vector<ColumnPlan> plan = PlanColumns(*book);
+    std::vector<std::string> fresh;  // new GUIDs not yet given out
     const int bz = table.FieldIndex("bz");
     table.DisableControls();
     for (int row = kFirstLedgerRow - 1; used.IsValid() && row <= used.bottom; ++row) {
@@ -313,7 +314,12 @@ bool ImportLedger(const std::filesystem::path& file, const ImportContext& contex
       if (existing.contents.count(key)) outcome->content_duplicates.push_back(sheet_row);
       // A uuid of another enterprise's row or repeated in the file would collide: new one.
       std::string uuid = read.Text("uuid");
-      if (uuid.empty() || taken.count(uuid) || UuidTaken(uuid)) uuid = base::NewGuidText(true);
+      if (uuid.empty() || taken.count(uuid) || UuidTaken(uuid)) {
+        // One draw of the generator per batch: drawing per row costs more than the row.
+        if (fresh.empty()) fresh = base::NewGuidTexts(256, true);
+        uuid = std::move(fresh.back());
+        fresh.pop_back();
+      }
       taken.insert(uuid);
       read.values[SlotOf("uuid")] = uuid;
       table.Append();
