@@ -209,6 +209,30 @@ void ResetEntryForm(EntryForm* form, const std::string& today) {
   }
 }
 
+void CopyAmountToCounterparty(EntryForm* form) {
+  EntryControl* party = form->Find("dfslrsjje");
+  const std::string& amount = form->Value("jsjehjs");
+  if (party != nullptr && !amount.empty() && party->value.empty()) party->value = amount;
+}
+
+void SettlementClicked(EntryForm* form) {
+  EntryControl* date = form->Find("sjjsrq");
+  EntryControl* amount = form->Find("sjjsje");
+  if (date == nullptr || amount == nullptr) return;
+  if (date->checked) {
+    date->value = form->Value("ynspzsllsrq");
+    amount->value = form->Value("jsjehjs");
+  } else {
+    amount->value.clear();
+  }
+}
+
+std::vector<CodeOption> SubItemChoices(const LedgerState& state, std::string_view zspm_dm) {
+  std::vector<CodeOption> options{{"", ""}};
+  for (CodeOption& option : SubItemsOf(state.SubItems, zspm_dm)) options.push_back(option);
+  return options;
+}
+
 std::vector<CodeOption> ComboOptions(std::string_view name, const LedgerState& state,
                                      std::string_view zspm_dm) {
   if (name == "zspm_dm") return state.StampItems;

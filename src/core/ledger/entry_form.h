@@ -70,6 +70,14 @@ void ResetEntryForm(EntryForm* form, const std::string& today);
 // day; a checkable date without a day is unticked.
 void CopyRowToEntry(const db::MemTable& table, const LedgerState& state, EntryForm* form);
 
+// Leaving the taxable amount: an empty counterparty amount takes its text.
+void CopyAmountToCounterparty(EntryForm* form);
+// The settlement box was clicked: ticked takes the signing date and the taxable amount,
+// unticked empties the settlement amount.
+void SettlementClicked(EntryForm* form);
+// The 子目 list on focus: an empty item, then the 子目 of the chosen 税目.
+std::vector<CodeOption> SubItemChoices(const LedgerState& state, std::string_view zspm_dm);
+
 // The options of a combo of the form: 税目, the 子目 of `zspm_dm`, or the reliefs.
 std::vector<CodeOption> ComboOptions(std::string_view name, const LedgerState& state,
                                      std::string_view zspm_dm);

@@ -539,24 +539,20 @@ void TfrmYhsTz::zszm_dmEnter() {
   auto* zspm = Control<QComboBox>("zspm_dm");
   const std::string item =
       zspm->currentIndex() < 0 ? std::string() : Std(zspm->currentData().toString());
-  auto options = ledger::SubItemsOf(ledger::Ledger().SubItems, item);
-  options.insert(options.begin(), ledger::CodeOption{});
-  FillCombo(Control<QComboBox>("zszm_dm"), options);
+  FillCombo(Control<QComboBox>("zszm_dm"), ledger::SubItemChoices(ledger::Ledger(), item));
 }
 
 void TfrmYhsTz::jsjehjsExit() {
-  auto* amount = Control<QLineEdit>("jsjehjs");
-  auto* party = Control<QLineEdit>("dfslrsjje");
-  if (!amount->text().isEmpty() && party->text().isEmpty()) party->setText(amount->text());
+  ledger::EntryForm form = ReadEntryForm();
+  ledger::CopyAmountToCounterparty(&form);
+  Control<QLineEdit>("dfslrsjje")->setText(Q(form.Value("dfslrsjje")));
 }
 
 void TfrmYhsTz::sjjsrqClick() {
-  if (sjjsrq_box->isChecked()) {
-    Control<QDateEdit>("sjjsrq")->setDate(Control<QDateEdit>("ynspzsllsrq")->date());
-    Control<QLineEdit>("sjjsje")->setText(Control<QLineEdit>("jsjehjs")->text());
-  } else {
-    Control<QLineEdit>("sjjsje")->clear();
-  }
+  ledger::EntryForm form = ReadEntryForm();
+  ledger::SettlementClicked(&form);
+  Control<QDateEdit>("sjjsrq")->setDate(DateOf(form.Value("sjjsrq")));
+  Control<QLineEdit>("sjjsje")->setText(Q(form.Value("sjjsje")));
 }
 
 void TfrmYhsTz::CopyRowToEntry() {

@@ -140,6 +140,32 @@ TEST(EntryFormTest, ResetEmptiesVisibleControlsOnly) {
   EXPECT_EQ(form.Value("sl_1"), "0.0003");
 }
 
+TEST(EntryFormTest, FieldEvents) {
+  EntryForm form = GoodForm();
+  CopyAmountToCounterparty(&form);
+  EXPECT_EQ(form.Value("dfslrsjje"), "1000.50");
+  form.Find("jsjehjs")->value = "7";
+  CopyAmountToCounterparty(&form);  // a counterparty amount is kept
+  EXPECT_EQ(form.Value("dfslrsjje"), "1000.50");
+  form.Find("sjjsrq")->value = "2024-01-01";
+  form.Find("sjjsrq")->checked = true;
+  SettlementClicked(&form);
+  EXPECT_EQ(form.Value("sjjsrq"), "2023-03-01");
+  EXPECT_EQ(form.Value("sjjsje"), "7");
+  form.Find("sjjsrq")->checked = false;
+  SettlementClicked(&form);
+  EXPECT_EQ(form.Value("sjjsje"), "");
+  EXPECT_EQ(form.Value("sjjsrq"), "2023-03-01");
+}
+
+TEST_F(LedgerFixture, SubItemChoicesStartEmpty) {
+  const auto choices = SubItemChoices(Ledger(), "101110200");
+  ASSERT_EQ(choices.size(), 5u);
+  EXPECT_EQ(choices[0].code, "");
+  EXPECT_EQ(choices[1].code, "101110201");
+  EXPECT_EQ(SubItemChoices(Ledger(), "101110103").size(), 1u);
+}
+
 TEST_F(LedgerFixture, SaveEntryWritesVisibleValuesOnly) {
   EntryForm form = GoodForm();
   form.Find("ynspzbh")->value = " HT-01 ";
