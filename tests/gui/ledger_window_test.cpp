@@ -185,6 +185,22 @@ TEST_F(LedgerWindowTest, NoticesShowTextOrClose) {
   EXPECT_TRUE(window_->isHidden());
 }
 
+TEST_F(LedgerWindowTest, MissingSchemaLeavesAnEmptyGridAndIsTriedAgain) {
+  const auto schema = dir_ / "DS/SchemaManager.json";
+  std::filesystem::rename(schema, dir_ / "kept.json");
+  ledger::Ledger().Reset();
+  window_->hide();
+  window_->show();
+  ASSERT_FALSE(Messages().empty());
+  EXPECT_EQ(Messages().front().rfind("模块初始化出错！", 0), 0u) << Messages().front();
+  EXPECT_EQ(window_->DBGridEh1()->ColumnCount(), 0);
+  EXPECT_EQ(window_->Book().table.Fields().size(), 0u);
+  std::filesystem::rename(dir_ / "kept.json", schema);
+  window_->hide();
+  window_->show();
+  EXPECT_GT(window_->DBGridEh1()->ColumnCount(), 10);
+}
+
 TEST_F(LedgerWindowTest, ClosingOnlyHidesTheWindow) {
   QPointer<TfrmYhsTz> alive(window_);
   window_->close();
