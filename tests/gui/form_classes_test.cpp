@@ -11,6 +11,7 @@
 #include "gui/collect/swsjcj.h"
 #include "gui/demo/test_window.h"
 #include "gui/kit/launcher/form_launcher.h"
+#include "gui/ledger/ledger_window.h"
 #include "gui/pickers/bak_manager.h"
 #include "gui/pickers/nsr_choose.h"
 #include "gui/start/login_dialog.h"
@@ -43,6 +44,7 @@ TEST(FormClassesTest, EveryLandedWindowClassIsCreatedByItsName) {
       {"TfrmBakManager", "frmBakManager",
        [](QWidget* w) { return qobject_cast<TfrmBakManager*>(w) != nullptr; }},
       {"TfrmTest", "frmTest", [](QWidget* w) { return qobject_cast<TfrmTest*>(w) != nullptr; }},
+      {"TfrmYhsTz", "frmYhsTz", [](QWidget* w) { return qobject_cast<TfrmYhsTz*>(w) != nullptr; }},
   };
   for (const auto& c : cases) {
     EXPECT_TRUE(IsFormClassRegistered(c.class_name)) << c.class_name;

@@ -7,6 +7,7 @@
 #include "gui/collect/swsjcj.h"
 #include "gui/demo/test_window.h"
 #include "gui/kit/launcher/form_launcher.h"
+#include "gui/ledger/ledger_window.h"
 #include "gui/pickers/bak_manager.h"
 #include "gui/pickers/nsr_choose.h"
 #include "gui/start/login_dialog.h"
@@ -27,6 +28,7 @@ void RegisterFormClasses() {
   RegisterFormClass("TfrmNsrChoose", [] { return new gui::TfrmNsrChoose; });
   RegisterFormClass("TfrmSwsjcj", [] { return new gui::TfrmSwsjcj; });
   RegisterFormClass("TfrmTest", [] { return new gui::TfrmTest; });
+  RegisterFormClass("TfrmYhsTz", [] { return new gui::TfrmYhsTz; });
 }
 
 }  // namespace mbtq::app

@@ -2,19 +2,24 @@
 
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <random>
 
 namespace mbtq::base {
 
-std::string NewGuidText(bool compact) {
-  std::array<unsigned char, 16> bytes{};
-  if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) {
+namespace {
+
+void RandomBytes(unsigned char* bytes, size_t count) {
+  if (RAND_bytes(bytes, static_cast<int>(count)) != 1) {
     // Only when OpenSSL cannot seed itself; a GUID must still be unique, not secret.
     std::random_device device;
-    for (auto& b : bytes) b = static_cast<unsigned char>(device());
+    for (size_t i = 0; i < count; ++i) bytes[i] = static_cast<unsigned char>(device());
   }
+}
+
+std::string GuidText(std::array<unsigned char, 16> bytes, bool compact) {
   bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);  // version 4
   bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);  // RFC 4122 variant
 
@@ -29,6 +34,27 @@ std::string NewGuidText(bool compact) {
   }
   if (!compact) text.push_back('}');
   return text;
+}
+
+}  // namespace
+
+std::string NewGuidText(bool compact) {
+  std::array<unsigned char, 16> bytes{};
+  RandomBytes(bytes.data(), bytes.size());
+  return GuidText(bytes, compact);
+}
+
+std::vector<std::string> NewGuidTexts(size_t count, bool compact) {
+  std::vector<unsigned char> pool(count * 16);
+  RandomBytes(pool.data(), pool.size());
+  std::vector<std::string> texts;
+  texts.reserve(count);
+  for (size_t i = 0; i < count; ++i) {
+    std::array<unsigned char, 16> bytes{};
+    std::copy_n(pool.begin() + static_cast<std::ptrdiff_t>(i * 16), 16, bytes.begin());
+    texts.push_back(GuidText(bytes, compact));
+  }
+  return texts;
 }
 
 }  // namespace mbtq::base

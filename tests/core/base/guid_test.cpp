@@ -38,5 +38,19 @@ TEST(GuidTest, GuidsDiffer) {
   EXPECT_EQ(seen.size(), 1000u);
 }
 
+TEST(GuidTest, ABatchGivesDistinctGuidsOfTheSameForm) {
+  const std::vector<std::string> batch = NewGuidTexts(500, true);
+  ASSERT_EQ(batch.size(), 500u);
+  for (const std::string& guid : batch) {
+    ASSERT_EQ(guid.size(), 32u);
+    for (char c : guid) EXPECT_TRUE(IsUpperHex(c)) << guid;
+    EXPECT_EQ(guid[12], '4') << guid;
+    EXPECT_NE(std::string("89AB").find(guid[16]), std::string::npos) << guid;
+  }
+  EXPECT_EQ(std::set<std::string>(batch.begin(), batch.end()).size(), 500u);
+  EXPECT_EQ(NewGuidTexts(2, false).front().size(), 38u);
+  EXPECT_TRUE(NewGuidTexts(0).empty());
+}
+
 }  // namespace
 }  // namespace mbtq::base

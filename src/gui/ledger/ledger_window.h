@@ -1,0 +1,133 @@
+// The stamp-duty ledger window TfrmYhsTz: the entry page, the management page with the ledger
+// grid, and the sheet page of the filing. A thin view over core/ledger; made once per program
+// run and only hidden when closed.
+#pragma once
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QWidget>
+#include <map>
+
+#include "core/ledger/entry_form.h"
+#include "core/ledger/ledger_grid.h"
+#include "core/ledger/ledger_query.h"
+#include "gui/kit/grid/grid_view.h"
+#include "gui/kit/launcher/form_launcher.h"
+
+namespace mbtq::gui {
+
+class TfrmYhsTz : public QWidget, public Published {
+  Q_OBJECT
+ public:
+  explicit TfrmYhsTz(QWidget* parent = nullptr);
+  ~TfrmYhsTz() override;
+
+  // Takes no parameters: always true.
+  bool SetInfo(const QString& sFilter) override;
+
+  // Toolbar and pages.
+  void btn_newClick();
+  void btn_mngClick();
+  void lbl_infoClick();
+  QTabWidget* PageControl() const { return pages_; }
+  QWidget* page_new = nullptr;
+  QWidget* page_mng = nullptr;
+  QWidget* page_show = nullptr;
+
+  // Entry page.
+  void bt_saveClick();
+  void bt_closeClick();
+  void zszm_dmEnter();
+  void jsjehjsExit();
+  void sjjsrqClick();
+  void CopyRowToEntry();
+  // The form's state as the core reads it, and back.
+  ledger::EntryForm ReadEntryForm() const;
+  void WriteEntryForm(const ledger::EntryForm& form);
+
+  // Management page.
+  void bt_searchClick();
+  void rcb_wsbClick();
+  void rcb_checkallClick();
+  void DBGridEh1TitleBtnClick(int column);
+  void bt_delClick();
+  void bt_mbClick();
+  void bt_outClick();
+  void bt_inClick();
+  void bt_importClick();
+  ledger::LedgerCriteria Criteria() const;
+
+  // Enables or disables a button and paints it blue or grey.
+  static void SetButtonState(QPushButton* button, bool on);
+
+  ledger::LedgerBook& Book() { return book_; }
+  GridView* DBGridEh1() const { return grid_; }
+  QWidget* Control(const QString& name) const { return findChild<QWidget*>(name); }
+  template <class T>
+  T* Control(const QString& name) const {
+    return findChild<T*>(name);
+  }
+
+ protected:
+  bool event(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void BuildToolbar();
+  void BuildEntryPage();
+  void BuildManagementPage();
+  void FirstShow();
+  void LoadSchemaAndLists();
+  bool LoadCodeTables();
+  void PageChanged();
+  void BuildGrid();
+  void FillCombo(QComboBox* combo, const std::vector<ledger::CodeOption>& options);
+  void SelectCode(QComboBox* combo, const std::string& code);
+  void ComboChanged(QComboBox* combo);
+  // Runs `job` on the main thread after the current event, unless the window is gone by then.
+  void Post(std::function<void()> job);
+  std::vector<std::string> Authorities() const;
+
+  ledger::LedgerBook book_;
+  bool clear_on_entry_ = false;
+  QTabWidget* pages_ = nullptr;
+  QPushButton* btn_new = nullptr;
+  QPushButton* btn_mng = nullptr;
+  QLabel* lbl_info = nullptr;
+  QWidget* pnl_Main = nullptr;
+  QComboBox* cbb_list = nullptr;
+  QCheckBox* sjjsrq_box = nullptr;
+  QPushButton* bt_save = nullptr;
+  QPushButton* bt_close = nullptr;
+  QCheckBox* dt_mng_1_box = nullptr;
+  QCheckBox* dt_mng_2_box = nullptr;
+  QDateEdit* dt_mng_1 = nullptr;
+  QDateEdit* dt_mng_2 = nullptr;
+  QCheckBox* rcb_wsb = nullptr;
+  QCheckBox* rcb_ysb = nullptr;
+  QCheckBox* rcb_yrd = nullptr;
+  QCheckBox* rcb_wrd = nullptr;
+  QCheckBox* rcb_checkall = nullptr;
+  QPushButton* bt_search = nullptr;
+  QPushButton* bt_del = nullptr;
+  QPushButton* bt_mb = nullptr;
+  QPushButton* bt_out = nullptr;
+  QPushButton* bt_in = nullptr;
+  QPushButton* bt_aqsb = nullptr;
+  QPushButton* bt_acsb = nullptr;
+  QPushButton* bt_import = nullptr;
+  QLabel* lbl_ts = nullptr;
+  QLabel* lbl_fsts = nullptr;
+  GridView* grid_ = nullptr;
+  QMenu* pop_grid = nullptr;
+  QAction* N1 = nullptr;
+};
+
+}  // namespace mbtq::gui
