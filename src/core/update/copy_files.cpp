@@ -207,7 +207,10 @@ void TCopyFiles::Stop() {
 void TCopyFiles::Line(const std::string& text) {
   if (!lines_) return;
   LogLines lines = lines_;
-  base::Ui().PostToMain([lines, text] { lines(text); });
+  std::shared_ptr<Shared> shared = shared_;
+  base::Ui().PostToMain([shared, lines, text] {
+    if (!shared->stopped) lines(text);
+  });
 }
 
 base::MsgAnswer TCopyFiles::AskOnMain(const base::MsgBox& box) {
