@@ -38,6 +38,8 @@ TF_update::TF_update(std::filesystem::path updater_dir, bool kill, QWidget* pare
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       updater_dir_(std::move(updater_dir)),
+      updater_file_(platform::ExecutableName()),
+      updater_pid_(getpid()),
       flow_(std::make_unique<update::UpdaterFlow>(updater_dir_, kill, this)) {
   setObjectName("TF_update");
   setWindowTitle(Q(update::kUpdaterTitle));
@@ -130,7 +132,7 @@ TF_update::~TF_update() {
   TmCheck_->stop();
   Timer1_->stop();
   if (run_exit_steps_) {
-    flow_->Exit(platform::ExecutableName(), getpid());
+    flow_->Exit(updater_file_, updater_pid_);
   }
   flow_.reset();
 }

@@ -2,6 +2,7 @@
 // what it shows is decided by the core's UpdaterFlow.
 #pragma once
 
+#include <sys/types.h>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -9,6 +10,7 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QWidget>
+
 #include <filesystem>
 #include <memory>
 
@@ -40,6 +42,11 @@ class TF_update : public QWidget, public update::UpdaterView {
   bool log_shown() const { return log_shown_; }
   // Whether the exit steps run when the window goes (off for windows that never checked).
   void SetRunExitSteps(bool run) { run_exit_steps_ = run; }
+  // The process the self-replacement waits for (this one by default).
+  void SetUpdaterProcess(std::string file_name, pid_t pid) {
+    updater_file_ = std::move(file_name);
+    updater_pid_ = pid;
+  }
 
   // UpdaterView
   void SetStatus(const std::string& text) override;
@@ -62,6 +69,8 @@ class TF_update : public QWidget, public update::UpdaterView {
   void FormCreate();
 
   std::filesystem::path updater_dir_;
+  std::string updater_file_;
+  pid_t updater_pid_;
   std::unique_ptr<update::UpdaterFlow> flow_;
   QStackedWidget* Notebook1_;
   QLabel* WebBrowser1_;
