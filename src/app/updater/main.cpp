@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
   using namespace mbtq;
   const bool kill = update::KillOptionOf(argc, argv);
   base::StartProcessLogger(platform::ExecutableDir(), "Update");
+  if (base::Logger* logger = base::ProcessLogger()) logger->RequireLevelForErrors(true);
   int exit_code = 0;
   {
     QApplication app(argc, argv);

@@ -225,6 +225,19 @@ TEST_F(HttpDownloadTest, StopEndsASlowTransferWithinABlock) {
   EXPECT_LT(ReadFile(dir_ / "Dw_tmp.zip").size(), 5000u);
 }
 
+TEST_F(HttpDownloadTest, StallIsAnErrorAndKeepsThePart) {
+  sim_.Fault(
+      Json{{"path", "/packages/pkg.zip"}, {"kind", "slow"}, {"intervalMs", 3000}, {"chunk", 1000}});
+  DownloadJob job = Job(false);
+  job.stall_seconds = 1;
+  Outcome out = Download(job);
+  ASSERT_EQ(out.errors.size(), 1u);
+  EXPECT_FALSE(out.finished);
+  EXPECT_NE(out.errors[0].find("too slow"), std::string::npos) << out.errors[0];
+  EXPECT_EQ(ReadFile(dir_ / "Dw_tmp.zip"),
+            package_.substr(0, ReadFile(dir_ / "Dw_tmp.zip").size()));
+}
+
 TEST_F(HttpDownloadTest, NotificationsWaitForTheMainThread) {
   test::FakeUi ui;
   Outcome out;
