@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QScreen>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -158,6 +159,7 @@ void TF_update::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (shown_once_) return;
   shown_once_ = true;
+  if (QScreen* desktop = screen()) move(desktop->availableGeometry().center() - rect().center());
   TmCheck_->start();
 }
 

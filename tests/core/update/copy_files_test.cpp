@@ -15,6 +15,7 @@
 #include "core/platform/running_files.h"
 #include "core/update/package_file.h"
 #include "fake_ui.h"
+#include "rar_writer.h"
 #include "temp_dir.h"
 
 namespace mbtq::update {
@@ -356,6 +357,42 @@ TEST_F(CopyFilesTest, KillOptionEndsTheBusyProgramOnly) {
   EXPECT_TRUE(Has(lines, "kill and replace==client"));
   EXPECT_EQ(ReadFile(app_ / "client"), "new client");
   EXPECT_TRUE(busy.Reap());
+}
+
+TEST_F(CopyFilesTest, RarPackagesOfBothVersions) {
+  struct Case {
+    const char* name;
+    std::string (*writer)(const std::vector<test::RarEntry>&);
+  };
+  const Case cases[] = {{"rar4", &test::Rar4}, {"rar5", &test::Rar5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    run_.success = true;
+    WriteFile(app_ / "a.txt", "old a");
+    const fs::path package = dir_ / "Dw_tmp.rar";
+    test::WriteBytes(package, c.writer({{"Files", "", true},
+                                        {"Files/sub", "", true},
+                                        {"Files/a.txt", std::string("new a ") + c.name},
+                                        {"Files/sub/c.txt", "new c"},
+                                        {"Kestup_new", "updater"}}));
+    info_.Md5 = Sha256Of(package);
+    const auto lines = Run(package);
+    EXPECT_TRUE(run_.success) << (lines.empty() ? "" : lines.back());
+    EXPECT_EQ(ReadFile(app_ / "a.txt"), std::string("new a ") + c.name);
+    EXPECT_EQ(ReadFile(app_ / "sub" / "c.txt"), "new c");
+    EXPECT_EQ(ReadFile(dir_ / "Kestup_new"), "updater");
+    EXPECT_FALSE(fs::exists(package));
+  }
+}
+
+TEST_F(CopyFilesTest, HostileRarEntryWritesNothing) {
+  const fs::path package = dir_ / "Dw_tmp.rar";
+  test::WriteBytes(package, test::Rar5({{"Files/a.txt", "new a"}, {"../evil.txt", "x"}}));
+  info_.Md5 = Sha256Of(package);
+  const auto lines = Run(package);
+  EXPECT_FALSE(run_.success);
+  ExpectOldInstallation();
+  EXPECT_FALSE(fs::exists(app_ / "evil.txt"));
 }
 
 TEST(PackageFileTest, NamesFromTheUrl) {
