@@ -325,25 +325,24 @@ TEST_F(CopyFilesTest, BusyProgramIgnoreCopiesTheOthers) {
   EXPECT_EQ(Version(), "1.0");
 }
 
-TEST_F(CopyFilesTest, BusyProgramRetryAfterItEnded) {
-  auto busy = std::make_unique<BusyProgram>(app_ / "client");
-  test::FakeUi ui;
-  ui.QueueAnswer(base::MsgAnswer::kRetry);
-  std::vector<std::string> lines;
-  bool ended = false;
-  const fs::path package = Pack({{"Files/client", "new client"}});
-  TCopyFiles copy(
-      &run_, info_, package, [&](const std::string& l) { lines.push_back(l); },
-      [&] { ended = true; });
-  copy.Start();
-  for (int i = 0; i < 2000 && !ended; ++i) {
-    // The clerk closes the client before answering Retry.
-    if (busy && ui.messages().empty() == false) busy.reset();
-    ui.RunPostedJobs();
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+// The clerk closes the client, then answers Retry.
+class ClosingClerk : public test::FakeUi {
+ public:
+  std::unique_ptr<BusyProgram> busy;
+  base::MsgAnswer ShowMessage(base::WindowRef owner, const base::MsgBox& box) override {
+    test::FakeUi::ShowMessage(owner, box);
+    busy.reset();  // ended and reaped
+    return base::MsgAnswer::kRetry;
   }
-  ASSERT_TRUE(ended);
+};
+
+TEST_F(CopyFilesTest, BusyProgramRetryAfterItEnded) {
+  ClosingClerk ui;
+  ui.busy = std::make_unique<BusyProgram>(app_ / "client");
+  ASSERT_TRUE(platform::IsProgramInUse(app_ / "client"));
+  RunWithUi(Pack({{"Files/client", "new client"}}), ui);
   EXPECT_TRUE(run_.success);
+  EXPECT_EQ(ui.messages().size(), 1u);
   EXPECT_EQ(ReadFile(app_ / "client"), "new client");
 }
 
