@@ -15,6 +15,7 @@
 #include "bureau_sim_process.h"
 #include "core/base/ini_file.h"
 #include "core/platform/integrity.h"
+#include "rar_writer.h"
 #include "temp_dir.h"
 
 namespace mbtq::update {
@@ -73,9 +74,9 @@ bool WaitUntil(const std::function<bool()>& done, int seconds) {
   return done();
 }
 
-TEST(UpdateEndToEndTest, CutRunThenResumedRunInstallsTheBuiltPackage) {
+// `package` is offered as 1.1; `files` are its entries.
+void InstallTwice(const fs::path& package, const std::map<std::string, std::string>& files) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  const fs::path package = MBTQ_UPDATE_PACKAGE;
   ASSERT_TRUE(fs::exists(package));
   TempDir root;
   const fs::path app = root / "app";
@@ -107,6 +108,7 @@ TEST(UpdateEndToEndTest, CutRunThenResumedRunInstallsTheBuiltPackage) {
                                     {"describe", "1.1"},
                                     {"package", package.string()}});
   const std::string name = package.filename().string();
+  const std::string local = "Dw_tmp" + package.extension().string();
   const size_t cut = 3000000;
   sim.Fault(Json{{"path", "/packages/" + name}, {"kind", "cut"}, {"bytes", cut}});
 
@@ -116,7 +118,7 @@ TEST(UpdateEndToEndTest, CutRunThenResumedRunInstallsTheBuiltPackage) {
   const bool cut_seen = WaitUntil(
       [&] {
         std::error_code ec;
-        return fs::file_size(upd / "Dw_tmp.zip", ec) == cut && !sim.Requests("/packages/*").empty();
+        return fs::file_size(upd / local, ec) == cut && !sim.Requests("/packages/*").empty();
       },
       60);
   kill(first, SIGTERM);
@@ -139,7 +141,6 @@ TEST(UpdateEndToEndTest, CutRunThenResumedRunInstallsTheBuiltPackage) {
             "bytes=" + std::to_string(cut - 1) + "-" + std::to_string(fs::file_size(package)));
 
   // Every packaged file is installed; the clerk's data is untouched.
-  const auto files = PackageFiles(package);
   ASSERT_GT(files.size(), 5u);
   for (const auto& [entry, data] : files) {
     if (entry.starts_with("Files/")) {
@@ -155,7 +156,7 @@ TEST(UpdateEndToEndTest, CutRunThenResumedRunInstallsTheBuiltPackage) {
   EXPECT_TRUE(WaitUntil([&] { return !fs::exists(upd / "Ren_upexe.sh"); }, 40));
   EXPECT_FALSE(fs::exists(upd / "Kestup_new"));
   EXPECT_EQ(ReadFile(upd / "Kestup"), files.at("Kestup_new"));
-  for (const char* temp : {"Dw_tmp.zip", "Files", "Files.unpack"}) {
+  for (const std::string& temp : {local, std::string("Files"), std::string("Files.unpack")}) {
     EXPECT_FALSE(fs::exists(upd / temp)) << temp;
   }
   for (const auto& e : fs::recursive_directory_iterator(app)) {
@@ -165,6 +166,21 @@ TEST(UpdateEndToEndTest, CutRunThenResumedRunInstallsTheBuiltPackage) {
   EXPECT_TRUE(WaitUntil([&] { return fs::exists(root / "started"); }, 10));
   std::string message;
   EXPECT_TRUE(platform::VerifyInstallation(app, &message)) << message;
+}
+
+TEST(UpdateEndToEndTest, CutRunThenResumedRunInstallsTheBuiltPackage) {
+  InstallTwice(MBTQ_UPDATE_PACKAGE, PackageFiles(MBTQ_UPDATE_PACKAGE));
+}
+
+TEST(UpdateEndToEndTest, SameWithTheBuiltPackageAsRar) {
+  const auto files = PackageFiles(MBTQ_UPDATE_PACKAGE);
+  std::vector<test::RarEntry> entries;
+  for (const auto& [name, data] : files) entries.push_back({name, data, false});
+  TempDir dir;
+  const fs::path rar = dir / "mbtq-update-1.1.rar";
+  test::WriteBytes(rar, test::Rar5(entries));
+  entries.clear();
+  InstallTwice(rar, files);
 }
 
 }  // namespace
