@@ -122,12 +122,12 @@ void AnswerCheck(State& state, const httplib::Request& req, httplib::Response& r
 bool RangeOf(const std::string& header, size_t size, size_t* first, size_t* last) {
   const std::string prefix = "bytes=";
   if (header.rfind(prefix, 0) != 0) return false;
-  const std::string spec = header.substr(prefix.size());
-  const size_t dash = spec.find('-');
+  const std::string bounds = header.substr(prefix.size());
+  const size_t dash = bounds.find('-');
   if (dash == std::string::npos || dash == 0) return false;
   try {
-    *first = std::stoul(spec.substr(0, dash));
-    const std::string end = spec.substr(dash + 1);
+    *first = std::stoul(bounds.substr(0, dash));
+    const std::string end = bounds.substr(dash + 1);
     *last = end.empty() ? size - 1 : std::min<size_t>(std::stoul(end), size - 1);
   } catch (const std::exception&) {
     return false;
