@@ -59,6 +59,27 @@ std::vector<base::WindowRef> FakeUi::foregrounds() const {
   return foregrounds_;
 }
 
+void FakeUi::QueueText(std::optional<std::string> text) {
+  std::lock_guard lock(mutex_);
+  texts_.push_back(std::move(text));
+}
+
+std::vector<base::TextQuestion> FakeUi::text_questions() const {
+  std::lock_guard lock(mutex_);
+  return text_questions_;
+}
+
+bool FakeUi::AskText(base::WindowRef, const base::TextQuestion& question, std::string* answer) {
+  std::lock_guard lock(mutex_);
+  text_questions_.push_back(question);
+  if (texts_.empty()) return false;
+  std::optional<std::string> text = texts_.front();
+  texts_.pop_front();
+  if (!text) return false;
+  *answer = *text;
+  return true;
+}
+
 base::MsgAnswer FakeUi::ShowMessage(base::WindowRef owner, const base::MsgBox& box) {
   std::lock_guard lock(mutex_);
   messages_.push_back({owner, box, wait_visible_});
@@ -67,6 +88,7 @@ base::MsgAnswer FakeUi::ShowMessage(base::WindowRef owner, const base::MsgBox& b
     answers_.pop_front();
     return answer;
   }
+  if (box.buttons == base::MsgButtons::kAbortRetryIgnore) return base::MsgAnswer::kAbort;
   return box.buttons == base::MsgButtons::kYesNo ? base::MsgAnswer::kYes : base::MsgAnswer::kOk;
 }
 

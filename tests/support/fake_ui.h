@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,9 @@ class FakeUi : public base::UiPort {
   // Paths the next folder and file dialogs choose, in order (an empty path cancels); without
   // one a dialog is cancelled.
   void QueueChosenPath(std::filesystem::path path);
+  // Answers to the next input boxes, in order (nullopt cancels); without one it is cancelled.
+  void QueueText(std::optional<std::string> text);
+  std::vector<base::TextQuestion> text_questions() const;
   void RunPostedJobs();
 
   std::vector<Shown> messages() const;
@@ -66,6 +70,8 @@ class FakeUi : public base::UiPort {
   std::filesystem::path ChooseSaveFile(base::WindowRef owner,
                                        const base::FileDialogRequest& request) override;
   void ForceForeground(base::WindowRef window) override;
+  bool AskText(base::WindowRef owner, const base::TextQuestion& question,
+               std::string* answer) override;
 
  private:
   std::filesystem::path Choose(DialogKind kind, base::WindowRef owner,
@@ -81,6 +87,8 @@ class FakeUi : public base::UiPort {
   std::deque<std::filesystem::path> paths_;
   std::vector<Dialog> dialogs_;
   std::vector<base::WindowRef> foregrounds_;
+  std::deque<std::optional<std::string>> texts_;
+  std::vector<base::TextQuestion> text_questions_;
   bool wait_visible_ = false;
   int pumps_ = 0;
 };

@@ -120,6 +120,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   sim::InstallControlRoutes(*server, state);
+  sim::InstallUpdateRoutes(*server, state);
   sim::InstallBureauRoutes(*server, state);
 
   int port = options.port;

@@ -46,6 +46,8 @@ Control paths (JSON bodies sent as application/json; any size):
   GET  /__sim/journal[?since=SEQ]  every bureau request: seq, time, method, path, query,
                                    headers, body (bodyHex when it is not UTF-8),
                                    session, fault, status, answer
+  POST /__sim/update               the update offer: kind xml|json|query, version, force,
+                                   describe, package PATH or url/md5/xgsj, resultCode, raw
   GET  /__sim/uploads              stored imports (parsed body, parsed sjdata[].data) and files
   GET  /__sim/uploads/SEQ/file     the bytes of a stored file upload
   GET  /__sim/sessions             the sessions
@@ -77,6 +79,7 @@ Fault kinds:
   cookies   {"setCookies":[LINE...]}        extra Set-Cookie lines
   nocharset the normal JSON answer as "application/json" without a charset
   unauthenticated   the answer for a missing session
+  (packages, path /packages/NAME) cut {"bytes":N}, norange, nolength, slow {"intervalMs":MS}
 )";
 }
 

@@ -459,6 +459,18 @@ void AnswerJson(httplib::Response& res, const Json& body) {
   res.set_content(body.dump(-1, ' ', false, Json::error_handler_t::replace), kJsonType);
 }
 
+void RecordRequest(State& state, const httplib::Request& req, const httplib::Response& res,
+                   const std::string& fault, bool closed) {
+  Ctx ctx;
+  ctx.fault = fault;
+  ctx.closed = closed;
+  Journal(state, req, res, ctx);
+}
+
+std::string EncodeAs(const std::string& utf8, const std::string& encoding) {
+  return Convert(utf8, encoding.c_str(), "UTF-8");
+}
+
 std::string BaseOf(const httplib::Request& req, const State& state) {
   return std::string(state.https ? "https://" : "http://") + req.get_header_value("Host");
 }

@@ -30,6 +30,7 @@ bool State::Reset(std::string* error) {
   journal = Json::array();
   uploads = Json::array();
   faults.clear();
+  update_offer = Json::object();
   std::error_code ec;
   fs::remove_all(data_dir / "uploads", ec);
   return true;

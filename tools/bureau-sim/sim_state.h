@@ -64,6 +64,8 @@ class State {
   Json journal = Json::array();
   Json uploads = Json::array();
   std::vector<Fault> faults;
+  // What /update/check.do offers (set by POST /__sim/update).
+  Json update_offer = Json::object();
   long next_seq = 1;
 
   // Under the lock: the session named by a JSESSIONID cookie of the request's cookie lines,

@@ -64,6 +64,8 @@ struct Logger::State {
   // Read without the lock: they only gate whether a record is written.
   std::atomic<bool> info_on{false};
   std::atomic<bool> debug_on{false};
+  std::atomic<bool> error_on{true};
+  std::atomic<bool> error_needs_level{false};
   std::atomic<int64_t> last_read_ns{0};
 
   std::mutex mutex;
@@ -103,6 +105,7 @@ struct Logger::State {
     std::string level = LowerAscii(ini.ReadString("log4me", "level", "error"));
     debug_on = level == "debug";
     info_on = level == "debug" || level == "info";
+    error_on = info_on || level == "error";
     last_read_ns = now.time_since_epoch().count();
   }
 };
@@ -124,7 +127,7 @@ Logger::~Logger() {
 bool Logger::Enabled(LogLevel level) const {
   switch (level) {
     case LogLevel::kError:
-      return true;
+      return !state_->error_needs_level || state_->error_on;
     case LogLevel::kInfo:
       return state_->info_on;
     case LogLevel::kDebug:
@@ -132,6 +135,8 @@ bool Logger::Enabled(LogLevel level) const {
   }
   return state_->debug_on;
 }
+
+void Logger::RequireLevelForErrors(bool require) { state_->error_needs_level = require; }
 
 fs::path Logger::CurrentFile() const {
   auto now = state_->Now();

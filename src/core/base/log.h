@@ -27,6 +27,9 @@ class Logger {
 
   void Write(LogLevel level, std::string_view text);
   bool Enabled(LogLevel level) const;
+  // The updater's rule: error records too are written only while log4me.ini names the level
+  // debug, info or error (any other level writes nothing).
+  void RequireLevelForErrors(bool require);
   // The file today's records go to.
   std::filesystem::path CurrentFile() const;
   std::filesystem::path FallbackFile() const;

@@ -24,6 +24,8 @@ class HeadlessUi final : public UiPort {
         return MsgAnswer::kCancel;
       case MsgButtons::kYesNo:
         break;
+      case MsgButtons::kAbortRetryIgnore:
+        return MsgAnswer::kAbort;
     }
     return MsgAnswer::kNo;
   }
@@ -78,6 +80,11 @@ std::vector<FileFilter> ParseFileFilters(std::string_view text) {
     if (!filter.patterns.empty()) filters.push_back(std::move(filter));
   }
   return filters;
+}
+
+bool UiPort::AskText(WindowRef, const TextQuestion& question, std::string*) {
+  LogInfo("input box cancelled: " + question.caption);
+  return false;
 }
 
 UiPort& Ui() {

@@ -17,9 +17,9 @@ namespace mbtq::base {
 // An opaque window identity owned by the GUI layer (null: no owner).
 using WindowRef = void*;
 
-enum class MsgButtons { kOk, kOkCancel, kYesNo };
+enum class MsgButtons { kOk, kOkCancel, kYesNo, kAbortRetryIgnore };
 enum class MsgIcon { kNone, kInformation, kWarning, kError, kQuestion };
-enum class MsgAnswer { kOk, kCancel, kYes, kNo };
+enum class MsgAnswer { kOk, kCancel, kYes, kNo, kAbort, kRetry, kIgnore };
 
 struct MsgBox {
   std::string text;
@@ -27,6 +27,13 @@ struct MsgBox {
   MsgButtons buttons = MsgButtons::kOk;
   MsgIcon icon = MsgIcon::kInformation;
   bool topmost = false;
+};
+
+// A one-line text question (an input box).
+struct TextQuestion {
+  std::string caption;
+  std::string prompt;
+  bool hidden = false;  // a password: the typed characters are not shown
 };
 
 // One entry of a file dialog's type list.
@@ -75,6 +82,9 @@ class UiPort {
                                                const FileDialogRequest& request) = 0;
   // Brings the window to the front and gives it the input focus, also when it is minimised.
   virtual void ForceForeground(WindowRef window) = 0;
+  // Asks for a line of text; false when the clerk cancels. Ports without input boxes
+  // cancel.
+  virtual bool AskText(WindowRef owner, const TextQuestion& question, std::string* answer);
 };
 
 // The process-wide port. Without one set, a headless port answers: messages are logged and

@@ -1,20 +1,16 @@
 #include "core/net/http_transfer.h"
 
 #include <curl/curl.h>
-#include <openssl/pem.h>
-#include <openssl/ssl.h>
-#include <openssl/x509.h>
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <memory>
 #include <mutex>
-#include <sstream>
 
 #include "core/base/codepage.h"
 #include "core/base/text_utils.h"
 #include "core/net/session_cookie.h"
+#include "core/net/tls_trust.h"
 #include "core/net/url_text.h"
 
 namespace mbtq::net {
@@ -41,33 +37,6 @@ using Headers = std::unique_ptr<curl_slist, SlistFree>;
 void GlobalInit() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-std::string ReadFileBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-// Adds the configured bureau CA to the default trust store of this exchange.
-CURLcode AddBureauCa(CURL*, void* ssl_ctx, void* user) {
-  const std::string& pem = *static_cast<const std::string*>(user);
-  SSL_CTX* ctx = static_cast<SSL_CTX*>(ssl_ctx);
-  SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
-  if (pem.empty()) return CURLE_OK;
-  X509_STORE* store = SSL_CTX_get_cert_store(ctx);
-  BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
-  if (!bio) return CURLE_OUT_OF_MEMORY;
-  STACK_OF(X509_INFO)* infos = PEM_X509_INFO_read_bio(bio, nullptr, nullptr, nullptr);
-  BIO_free(bio);
-  if (!infos) return CURLE_SSL_CACERT_BADFILE;
-  for (int i = 0; i < sk_X509_INFO_num(infos); ++i) {
-    X509_INFO* info = sk_X509_INFO_value(infos, i);
-    if (info->x509) X509_STORE_add_cert(store, info->x509);
-  }
-  sk_X509_INFO_pop_free(infos, X509_INFO_free);
-  return CURLE_OK;
 }
 
 size_t WriteBody(char* data, size_t size, size_t count, void* user) {
@@ -217,17 +186,13 @@ bool Perform(const HttpCall& call, HttpAnswer* answer) {
   const bool secure = IsSecureUrl(call.url);
   const bool sends_body = call.post || !call.upload_file.empty();
   std::string ca_pem;
-  if (!call.ca_file.empty()) ca_pem = ReadFileBytes(call.ca_file);
+  if (!call.ca_file.empty()) ca_pem = ReadCaPem(call.ca_file);
 
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error_buffer);
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(c, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(c, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, AddBureauCa);
-  curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, &ca_pem);
+  UseVerifiedTls(c, &ca_pem);
   // Redirects are followed below, where each hop is checked first.
   curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
   if (secure) {

@@ -2,6 +2,7 @@
 
 #include "core/base/log.h"
 #include "core/bureau/session.h"
+#include "core/bureau/settings.h"
 #include "core/platform/paths.h"
 #include "core/platform/process.h"
 
@@ -31,6 +32,10 @@ std::string ProgressText(int phase, int tick) {
   return PhaseText(phase) + std::string(static_cast<size_t>(tick % 3 + 1), '.');
 }
 
+fs::path UpdaterDirAtGate1(const fs::path& app_dir) {
+  return app_dir / bureau::FindRerIzezizDir(app_dir);
+}
+
 EnvCheck::EnvCheck(fs::path app_dir, fs::path updater_dir)
     : app_dir_(std::move(app_dir)), updater_dir_(std::move(updater_dir)) {}
 
@@ -39,7 +44,7 @@ void EnvCheck::SwapUpdater() {
     fs::path fresh = updater_dir_ / platform::NativeName("Kestup_new.exe");
     fs::path current = updater_dir_ / platform::NativeName("Kestup.exe");
     if (!fs::exists(fresh)) return;
-    if (fs::exists(current)) fs::remove(current);
+    // One rename: there is always an updater, the old or the new one.
     fs::rename(fresh, current);
   } catch (const std::exception& e) {
     base::ReportError(e.what());

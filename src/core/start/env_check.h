@@ -12,10 +12,13 @@ namespace mbtq::start {
 std::string PhaseText(int phase);
 std::string ProgressText(int phase, int tick);
 
+// Where gate 1 finds the updater: its own folder below the program folder, which needs no
+// settings to be found.
+std::filesystem::path UpdaterDirAtGate1(const std::filesystem::path& app_dir);
+
 class EnvCheck {
  public:
-  // `updater_dir` is where "Kestup_new" and "Kestup" live; during gate 1 the updater's folder
-  // is not yet known, so the caller passes the program folder itself.
+  // `updater_dir` is where "Kestup_new" and "Kestup" live (UpdaterDirAtGate1).
   EnvCheck(std::filesystem::path app_dir, std::filesystem::path updater_dir);
 
   // The worker's steps; sets EnvCheckPassed when they all ran. Never throws.

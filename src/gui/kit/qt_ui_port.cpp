@@ -5,6 +5,8 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QThread>
 #include <QTimer>
@@ -70,6 +72,9 @@ base::MsgAnswer QtUiPort::ShowMessage(base::WindowRef owner, const base::MsgBox&
     case base::MsgButtons::kYesNo:
       dialog.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
       break;
+    case base::MsgButtons::kAbortRetryIgnore:
+      dialog.setStandardButtons(QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore);
+      break;
   }
   if (box.topmost) dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
   switch (dialog.exec()) {
@@ -79,6 +84,12 @@ base::MsgAnswer QtUiPort::ShowMessage(base::WindowRef owner, const base::MsgBox&
       return base::MsgAnswer::kYes;
     case QMessageBox::No:
       return base::MsgAnswer::kNo;
+    case QMessageBox::Abort:
+      return base::MsgAnswer::kAbort;
+    case QMessageBox::Retry:
+      return base::MsgAnswer::kRetry;
+    case QMessageBox::Ignore:
+      return base::MsgAnswer::kIgnore;
     default:
       return base::MsgAnswer::kCancel;
   }
@@ -154,6 +165,21 @@ void QtUiPort::ForceForeground(base::WindowRef window) {
   widget->show();
   widget->raise();
   widget->activateWindow();
+}
+
+}  // namespace mbtq::gui
+
+namespace mbtq::gui {
+
+bool QtUiPort::AskText(base::WindowRef owner, const base::TextQuestion& question,
+                       std::string* answer) {
+  QInputDialog dialog(WidgetOf(owner));
+  dialog.setWindowTitle(Q(question.caption));
+  dialog.setLabelText(Q(question.prompt));
+  dialog.setTextEchoMode(question.hidden ? QLineEdit::Password : QLineEdit::Normal);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  *answer = dialog.textValue().toStdString();
+  return true;
 }
 
 }  // namespace mbtq::gui

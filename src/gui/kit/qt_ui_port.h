@@ -24,6 +24,8 @@ class QtUiPort final : public base::UiPort {
   std::filesystem::path ChooseSaveFile(base::WindowRef owner,
                                        const base::FileDialogRequest& request) override;
   void ForceForeground(base::WindowRef window) override;
+  bool AskText(base::WindowRef owner, const base::TextQuestion& question,
+               std::string* answer) override;
 };
 
 // The Qt name filters of a file dialog's type list ("印花税台账 (*.xlsx)"); none for "".

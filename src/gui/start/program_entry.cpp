@@ -7,6 +7,7 @@
 #include "core/bureau/session.h"
 #include "core/bureau/settings.h"
 #include "core/platform/paths.h"
+#include "core/start/env_check.h"
 #include "core/start/startup.h"
 #include "gui/kit/launcher/form_launcher.h"
 #include "gui/kit/qt_ui_port.h"
@@ -38,9 +39,7 @@ int RunClient(int argc, char** argv) {
     if (start::DebuggerAttached()) {
       bureau::Session().Flags().EnvCheckPassed = true;
     } else {
-      // The updater's own folder is found only in gate 2, so gate 1 looks in the program
-      // folder itself.
-      TF_ts window(bureau::AppDir(), bureau::AppDir());
+      TF_ts window(bureau::AppDir(), start::UpdaterDirAtGate1(bureau::AppDir()));
       QPalette pal = window.palette();
       pal.setColor(QPalette::Window, Qt::white);
       window.setPalette(pal);

@@ -55,6 +55,21 @@ TEST(EnvCheckTest, DeliveredUpdaterWithoutAnOldOne) {
   EXPECT_EQ(ReadFile(dir / platform::NativeName("Kestup.exe")), "new");
 }
 
+TEST(EnvCheckTest, DeliveredUpdaterInTheUpdaterFolder) {
+  TempDir app;
+  fs::create_directories(app / "rerizeziz_1");
+  const fs::path updater = UpdaterDirAtGate1(app.path());
+  EXPECT_EQ(updater, app / "rerizeziz_1");
+  WriteFile(app / platform::NativeName("Kestup.exe"), "not the updater");
+  WriteFile(updater / platform::NativeName("Kestup_new.exe"), "new");
+  WriteFile(updater / platform::NativeName("Kestup.exe"), "old");
+  EnvCheck check(app.path(), updater);
+  check.Run();
+  EXPECT_EQ(ReadFile(updater / platform::NativeName("Kestup.exe")), "new");
+  EXPECT_FALSE(fs::exists(updater / platform::NativeName("Kestup_new.exe")));
+  EXPECT_EQ(ReadFile(app / platform::NativeName("Kestup.exe")), "not the updater");
+}
+
 TEST(EnvCheckTest, WaitsForTheStartProgram) {
   TempDir dir;
   auto helper = dir / platform::NativeName("ExeUp.exe");
