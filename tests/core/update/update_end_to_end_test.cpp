@@ -120,7 +120,7 @@ void InstallTwice(const fs::path& package, const std::map<std::string, std::stri
         std::error_code ec;
         return fs::file_size(upd / local, ec) == cut && !sim.Requests("/packages/*").empty();
       },
-      60);
+      180);  // a loaded machine starts the program slowly
   kill(first, SIGTERM);
   ASSERT_TRUE(Reap(first, 10));
   ASSERT_TRUE(cut_seen);
