@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <pugixml.hpp>
 
 #include "core/base/text_utils.h"
 #include "core/db/database.h"
@@ -251,6 +252,23 @@ TEST_F(RequestTest, CigaretteXml) {
   Put(s, 4, "G", 30);
   const RequestResult r = BuildXmlRequest(book, context);
   ASSERT_TRUE(r.ok) << r.message;
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_string(r.xml.c_str()));
+  const auto text = [&](const char* path) {
+    return std::string(doc.select_node(path).node().text().get());
+  };
+  EXPECT_EQ(std::string(doc.document_element().attribute("xmlns").value()),
+            std::string(kTaxMlNamespace));
+  EXPECT_EQ(text("/taxML/sbbXfs2008YlxfsJypfyfXsmx/head/publicHead/tbrq"), "20261214");
+  EXPECT_EQ(text("//sssq/rqQ"), "2026-10-01");
+  EXPECT_EQ(doc.select_nodes("//sbbXfs2008YlxfsJypfYfXsmx/JypfYfMxxx").size(), 1u);
+  EXPECT_EQ(text("//JypfYfMxxx[1]/jylb"), "01");
+  EXPECT_EQ(text("//JypfYfMxxx[1]/jylx"), "02");
+  EXPECT_EQ(text("//JypfYfMxxx[1]/jypzgg"), "中华(硬) \"84mm\"");
+  EXPECT_EQ(text("//sbbXfs2008YlxfsJypfYfXsmx/*[last()]/xse"), "4500.5");
+  EXPECT_EQ(std::string(doc.document_element().last_child().name()), "headAffix");
+  EXPECT_EQ(text("/taxML/headAffix/sbrq"), "20261214090507");
+  EXPECT_EQ(text("/taxML/headAffix/pzzlDm"), "293");
   const fs::path file = fs::path(MBTQ_TEST_DATA) / "requests" / "cigarette.xml";
   if (!fs::exists(file)) {
     test::WriteFile(file, r.xml);
