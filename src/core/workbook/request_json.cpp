@@ -205,7 +205,9 @@ class PartListBuilder {
     root_["pzxh"] = context_.pzxh;
     root_["sjdata"] = Json::array();
     const Json* checks = base::MemberOf(context_.entry, "check");
-    if (checks == nullptr) {
+    // The stamp duty's detail rows hang on its main sheet: without it nothing can be built.
+    if (checks == nullptr ||
+        (context_.title == "印花税税源信息采集模板" && book_.FindSheet(kStampMain) == nullptr)) {
       result.message = NoRowsLocatedMessage();
       return result;
     }

@@ -200,6 +200,11 @@ TEST_F(RequestTest, StampDutySummaryMergesRowsWithoutSettlement) {
   EXPECT_EQ(summary[1]["sjjsrq"], "2026-11-01");
   EXPECT_EQ(data["sbxxmxList"].size(), 2u);  // one settlement, one party
   ExpectGolden(r.json, "stamp.json");
+  // Without its main sheet the stamp duty's request cannot be built.
+  sheet::Workbook details;
+  details.AddSheet("实际结算信息");
+  EXPECT_EQ(BuildJsonRequest(details, context).message,
+            "生成请求信息出错，无法定位行，请联系客服热线4000-000000！");
 }
 
 TEST_F(RequestTest, RelatedPartyParts) {
