@@ -1,8 +1,10 @@
 #include "core/workbook/request_json.h"
 
+#include <algorithm>
 #include <exception>
 #include <map>
 #include <set>
+#include <string_view>
 #include <unordered_map>
 
 #include "core/base/date_text.h"
@@ -52,6 +54,40 @@ struct Batch {
   int active;
 };
 
+// The member `key` of an object (added at the end when missing). Growing the members by hand
+// moves their values: the standard growth copies every member, lists included, because the
+// member names are const.
+Json& MemberFor(Json& object, const std::string& key) {
+  if (!object.is_object()) object = Json::object();
+  auto& members = object.get_ref<Json::object_t&>();
+  for (auto& member : members)
+    if (member.first == key) return member.second;
+  if (members.size() == members.capacity()) {
+    Json::object_t grown;
+    grown.reserve(std::max<size_t>(8, members.size() * 2));
+    for (auto& member : members) grown.emplace_back(member.first, std::move(member.second));
+    members.swap(grown);
+  }
+  members.emplace_back(key, Json());
+  return members.back().second;
+}
+
+// The compact JSON text of a part's data. The buffer is sized from the lists' first rows so
+// that a large request is not copied again and again while it grows.
+std::string CompactText(const Json& data) {
+  size_t estimate = 256;
+  if (data.is_object() || data.is_array())
+    for (const Json& member : data)
+      if (member.is_array() && !member.empty())
+        estimate += member.size() * (member.front().dump().size() + 8);
+  std::string text;
+  text.reserve(estimate);
+  nlohmann::detail::serializer<Json> writer(nlohmann::detail::output_adapter<char>(text), ' ',
+                                            Json::error_handler_t::replace);
+  writer.dump(data, false, false, 0);
+  return text;
+}
+
 // A whole sum as a JSON integer, else a real.
 Json NumberValue(double x) {
   if (x == static_cast<double>(static_cast<int64_t>(x)) && x > -9e15 && x < 9e15)
@@ -63,59 +99,79 @@ std::string Today(const FilingContext& context) {
   return base::FormatDate(base::Today(context.clock), "yyyy-mm-dd");
 }
 
-void AddExtras(const FilingContext& context, const sheet::Sheet& sheet, int row, Kind kind,
-               size_t position, Json& object) {
-  const Json xh = static_cast<int64_t>(position + 1);
-  switch (kind) {
-    case Kind::kLand:
-      object["zgswskfjDm"] = context.swjgdm;
-      object["djxh"] = context.djxh;
-      object["nsrsbh"] = context.shxydm;
-      object["tdsyqrdjxh"] = context.djxh;
-      object["tdsyqrmc"] = context.nsrmc;
-      object["tdsyqrnsrsbh"] = context.shxydm;
-      object["yxbz"] = "Y";
-      object["yxqz"] = "2099-12-31";
-      object["xh"] = xh;
-      object["dlrsfzjzlDm1"] = "201";
-      object["slr"] = "25214jcdjx5";
-      object["slswjg"] = context.swjgdm;
-      object["slrq"] = Today(context);
-      object["bgbm"] = "1";
-      object["tdsybh"] = "";
-      break;
-    case Kind::kProperty:
-      object["zgswskfjDm"] = context.swjgdm;
-      object["djxh"] = context.djxh;
-      object["jsbl"] = "0.7";
-      object["yxqz"] = "2099-12-31";
-      object["xh"] = xh;
-      object["dlrsfzjzlDm1"] = "201";
-      object["slr"] = "25214jcdjx5";
-      object["slswjgDm"] = context.swjgdm;
-      object["slrq"] = Today(context);
-      object["bgbm"] = "1";
-      object["fybh"] = "";
-      break;
-    case Kind::kVehicles:
-    case Kind::kVessels: {
-      object["djxh"] = context.djxh;
-      object["lrrq"] = Today(context);
-      object["jldwDm"] = CellText(sheet, row, context.Column("隐藏列"));
-      object["sjgsdq"] = context.swjgdm;
-      object["ccsxh"] = row + 1;
-      const auto zero_when_empty = [&](const char* name) {
-        auto it = object.find(name);
-        if (it != object.end() && it->is_string() && it->get<std::string>().empty()) *it = "0";
-      };
-      if (kind == Kind::kVehicles)
-        for (const char* name : {"pql", "hdzkrs", "zbzl"}) zero_when_empty(name);
-      else
-        zero_when_empty("cbjdw");
-      break;
+// The members every row of a kind gets after its configured ones.
+class Extras {
+ public:
+  Extras(const FilingContext& context, Kind kind, const RowReader& reader)
+      : context_(context),
+        kind_(kind),
+        reader_(reader),
+        today_(Today(context)),
+        hidden_col_(context.Column("隐藏列")) {}
+
+  void Add(const sheet::Sheet& sheet, int row, size_t position, Json& object) const {
+    const auto put = [&](const char* name, Json value) {
+      reader_.Put(object, name, std::move(value));
+    };
+    const Json xh = static_cast<int64_t>(position + 1);
+    switch (kind_) {
+      case Kind::kLand:
+        put("zgswskfjDm", context_.swjgdm);
+        put("djxh", context_.djxh);
+        put("nsrsbh", context_.shxydm);
+        put("tdsyqrdjxh", context_.djxh);
+        put("tdsyqrmc", context_.nsrmc);
+        put("tdsyqrnsrsbh", context_.shxydm);
+        put("yxbz", "Y");
+        put("yxqz", "2099-12-31");
+        put("xh", xh);
+        put("dlrsfzjzlDm1", "201");
+        put("slr", "25214jcdjx5");
+        put("slswjg", context_.swjgdm);
+        put("slrq", today_);
+        put("bgbm", "1");
+        put("tdsybh", "");
+        break;
+      case Kind::kProperty:
+        put("zgswskfjDm", context_.swjgdm);
+        put("djxh", context_.djxh);
+        put("jsbl", "0.7");
+        put("yxqz", "2099-12-31");
+        put("xh", xh);
+        put("dlrsfzjzlDm1", "201");
+        put("slr", "25214jcdjx5");
+        put("slswjgDm", context_.swjgdm);
+        put("slrq", today_);
+        put("bgbm", "1");
+        put("fybh", "");
+        break;
+      case Kind::kVehicles:
+      case Kind::kVessels: {
+        put("djxh", context_.djxh);
+        put("lrrq", today_);
+        put("jldwDm", CellText(sheet, row, hidden_col_));
+        put("sjgsdq", context_.swjgdm);
+        put("ccsxh", row + 1);
+        const auto zero_when_empty = [&](const char* name) {
+          auto it = object.find(name);
+          if (it != object.end() && it->is_string() && it->get<std::string>().empty()) *it = "0";
+        };
+        if (kind_ == Kind::kVehicles)
+          for (const char* name : {"pql", "hdzkrs", "zbzl"}) zero_when_empty(name);
+        else
+          zero_when_empty("cbjdw");
+        break;
+      }
     }
   }
-}
+
+ private:
+  const FilingContext& context_;
+  Kind kind_;
+  const RowReader& reader_;
+  std::string today_;
+  int hidden_col_;
+};
 
 RequestResult BuildSimple(sheet::Workbook& book, const FilingContext& context,
                           const SimpleKind& kind) {
@@ -133,11 +189,14 @@ RequestResult BuildSimple(sheet::Workbook& book, const FilingContext& context,
   }
   std::vector<const ConfigRow*> config;
   for (const ConfigRow& c : context.config) config.push_back(&c);
-  NoteRepeatedFields(config);
+  const RowReader reader(context, *sheet, std::move(config));
+  reader.NoteRepeated();
+  const Extras extras(context, kind.kind, reader);
   Json list = Json::array();
+  list.get_ref<Json::array_t&>().reserve(rows.size());
   for (int row : rows) {
-    Json object = RowObject(context, *sheet, row, config);
-    AddExtras(context, *sheet, row, kind.kind, list.size(), object);
+    Json object = reader.Read(row);
+    extras.Add(*sheet, row, list.size(), object);
     list.push_back(std::move(object));
   }
   if (kind.kind == Kind::kVehicles || kind.kind == Kind::kVessels) {
@@ -222,12 +281,15 @@ class PartListBuilder {
       Json& data = part["data"];
       if (data.is_object()) {
         Json versioned = Json::object();
-        versioned["csVersion"] = context_.app_version;
-        for (auto it = data.begin(); it != data.end(); ++it)
-          if (it.key() != "csVersion") versioned[it.key()] = std::move(it.value());
+        auto& members = versioned.get_ref<Json::object_t&>();
+        members.reserve(data.size() + 1);
+        members.emplace_back("csVersion", context_.app_version);
+        for (auto& member : data.get_ref<Json::object_t&>())
+          if (member.first != "csVersion")
+            members.emplace_back(member.first, std::move(member.second));
         data = std::move(versioned);
       }
-      data = data.dump(-1, ' ', false, Json::error_handler_t::replace);
+      data = CompactText(data);
     }
     result.json = std::move(root_);
     result.ok = true;
@@ -265,10 +327,10 @@ class PartListBuilder {
     if (!fixed.empty() && !fixed.front()->sbxmdm.empty() && !fixed.front()->sbbddm.empty()) {
       bool fresh = false;
       Json& data = Part(*fixed.front(), &fresh);
-      target = fresh ? &data : &data[caption];
+      target = fresh ? &data : &MemberFor(data, caption);
       if (!target->is_object()) *target = Json::object();
       if (IsTransactionTable(caption) || caption == "G109000权益性投资表") {
-        Json& array = (*target)[IsTransactionTable(caption) ? "gljymxbs" : "qyxtzbs"];
+        Json& array = MemberFor(*target, IsTransactionTable(caption) ? "gljymxbs" : "qyxtzbs");
         array = Json::array({Json::object()});
         target = &array[0];
       }
@@ -279,13 +341,13 @@ class PartListBuilder {
           const std::string text = ConfiguredValue(sheet, xh - 1, *row);
           value = ApplyDataFormat(ApplyValueRule(text, row->qzgz, false), row->sjgs);
         }
-        (*target)[row->dyzb] = std::move(value);
+        MemberFor(*target, row->dyzb) = std::move(value);
       }
-      (*target)["bblx"] = base::Utf8Left(caption, 7);
+      MemberFor(*target, "bblx") = base::Utf8Left(caption, 7);
       if (caption == "G114010营业收入、税收和经营活动国别分布表")
-        (*target)["ssnd"] = YearOf(context_, sheet, 3, 5);
+        MemberFor(*target, "ssnd") = YearOf(context_, sheet, 3, 5);
       else if (caption == "G114011营业收入、税收和经营活动国别分布表（英文表）")
-        (*target)["ssnd"] = YearOf(context_, sheet, 3, 4);
+        MemberFor(*target, "ssnd") = YearOf(context_, sheet, 3, 4);
     }
     if (list.empty()) return true;
     Json* container = nullptr;
@@ -294,26 +356,26 @@ class PartListBuilder {
       Json& data = Part(*list.front(), &fresh);
       if (!fresh) {
         if (IsFunds(caption))
-          container = &data["rtzjbs"];
+          container = &MemberFor(data, "rtzjbs");
         else if (caption == kCost200)
-          (container = &data["cyfxxs"])->clear();
+          (container = &MemberFor(data, "cyfxxs"))->clear();
         else if (IsStampDetail(caption))
-          container = &data["sbxxmxList"];
+          container = &MemberFor(data, "sbxxmxList");
         else
-          container = &data[caption];
+          container = &MemberFor(data, caption);
       } else if (IsFunds(caption)) {
-        container = &(data["rtzjbs"] = Json::array());
+        container = &(MemberFor(data, "rtzjbs") = Json::array());
       } else if (caption == kCost100) {
-        container = &(data["jbxxs"] = Json::array());
+        container = &(MemberFor(data, "jbxxs") = Json::array());
       } else if (caption == kStampMain) {
-        container = &(data["sbxxList"] = Json::array());
+        container = &(MemberFor(data, "sbxxList") = Json::array());
       } else {
         container = &data;
       }
     } else {
       container = target;
       if (!IsFunds(caption) && !IsStampDetail(caption) && caption != kCost100 && !target->empty())
-        container = &(*target)["MX"];
+        container = &MemberFor(*target, "MX");
     }
     if (!container->is_array()) *container = Json::array();
     std::vector<int> rows;
@@ -322,17 +384,18 @@ class PartListBuilder {
       return false;
     }
     book_.SetActiveSheet(sheet.index());
-    NoteRepeatedFields(list);
+    const RowReader reader(context_, sheet, list);
+    reader.NoteRepeated();
     const bool stamp_main = caption == kStampMain;
     int count = 0;
     for (int row : rows) {
       if (IsStampDetail(caption) && !included_.contains(CellText(sheet, row, 0))) continue;
-      Json object = RowObject(context_, sheet, row, list);
+      Json object = reader.Read(row);
       ++count;
-      object["xh"] = count;
-      object["hc"] = count;
-      if (caption == kFundsIn) object["gljylx"] = "1";
-      if (caption == kFundsOut) object["gljylx"] = "2";
+      reader.Put(object, "xh", count);
+      reader.Put(object, "hc", count);
+      if (caption == kFundsIn) reader.Put(object, "gljylx", "1");
+      if (caption == kFundsOut) reader.Put(object, "gljylx", "2");
       if (caption == kCost100)
         if (const sheet::Sheet* shared = book_.FindSheet(kCost300)) {
           object["sfczfxycyf"] = FirstPiece(CellText(*shared, 3, 0));
@@ -373,7 +436,12 @@ class PartListBuilder {
     if (!data.is_object() || !data.contains("sbxxList") || !data["sbxxList"].is_array()) return;
     Json summary = Json::array();
     std::unordered_map<std::string, size_t> merged;
-    const auto text = [](const Json& o, const char* name) { return base::MemberText(o, name); };
+    // Member texts are read in place: the summary looks at every main row.
+    const auto text = [](const Json& o, const char* name) -> std::string_view {
+      const auto it = o.find(name);
+      return it != o.end() && it->is_string() ? std::string_view(it->get_ref<const std::string&>())
+                                              : std::string_view();
+    };
     const auto count = [&](const Json& o) {
       double n = 0;
       return base::ParseNumber(text(o, "yspzsl"), &n) ? n : 1.0;
@@ -383,8 +451,8 @@ class PartListBuilder {
         summary.push_back(row);
         continue;
       }
-      const std::string key =
-          text(row, "zspm_dm") + "_" + text(row, "zszm_dm") + "_" + text(row, "ssjmxz_dm");
+      std::string key(text(row, "zspm_dm"));
+      key.append("_").append(text(row, "zszm_dm")).append("_").append(text(row, "ssjmxz_dm"));
       auto it = merged.find(key);
       if (it == merged.end()) {
         merged[key] = summary.size();
@@ -396,7 +464,7 @@ class PartListBuilder {
         return base::FormatRounded(2, NumberOf(text(into, name)) + NumberOf(text(row, name)));
       };
       into["ynspzbh"] = "";
-      into["yspzmc"] = text(into, "zspmmc");
+      into["yspzmc"] = std::string(text(into, "zspmmc"));
       into["yspzsl"] = base::NumberText(count(into) + count(row));
       into["skssqq"] = context_.sssq_q;
       into["skssqz"] = context_.sssq_z;
@@ -409,7 +477,7 @@ class PartListBuilder {
       into["jmse"] = NumberOf(jmse) == 0 && text(into, "ssjmxz_dm").empty() ? "" : jmse;
       into["jsjehjs"] = sum("jsjehjs");
     }
-    data["hzsbxxList"] = std::move(summary);
+    MemberFor(data, "hzsbxxList") = std::move(summary);
   }
 
   sheet::Workbook& book_;

@@ -63,6 +63,65 @@ std::string ConfiguredValue(const sheet::Sheet& sheet, int row, const ConfigRow&
   return ConfiguredCellText(sheet, row, col, config.sjgs);
 }
 
+RowReader::RowReader(const FilingContext& context, const sheet::Sheet& sheet,
+                     std::vector<const ConfigRow*> rows)
+    : sheet_(sheet) {
+  const bool stamp_main = context.title == kStampTitle && sheet.caption() == kStampMain;
+  std::unordered_set<std::string> seen;
+  const auto note = [&](const std::string& name) {
+    if (!seen.insert(name).second) repeated_.insert(name);
+  };
+  for (const ConfigRow* config : rows) {
+    Field field{config, ConfigColumn(*config), nullptr, false};
+    if (stamp_main) {
+      field.name_field = StampNameField(config->dyzb);
+      field.whole = !StampCodedField(config->dyzb);
+      if (field.name_field) note(field.name_field);
+    }
+    note(config->dyzb);
+    fields_.push_back(field);
+  }
+  names_ = std::move(seen);
+}
+
+void RowReader::NoteRepeated() const {
+  for (const Field& field : fields_)
+    if (repeated_.contains(field.row->dyzb))
+      base::LogInfo("配置行重复的字段 " + field.row->dyzb + "，取后一个值");
+}
+
+base::Json RowReader::Read(int row) const {
+  base::Json object = base::Json::object();
+  object.get_ref<base::Json::object_t&>().reserve(fields_.size() + 16);
+  for (const Field& field : fields_) {
+    const ConfigRow& config = *field.row;
+    const std::string text = field.col < 0 || row < 0
+                                 ? std::string()
+                                 : ConfiguredCellText(sheet_, row, field.col, config.sjgs);
+    if (field.name_field && !text.empty()) Add(object, field.name_field, text);
+    Add(object, config.dyzb,
+        ApplyDataFormat(ApplyValueRule(text, config.qzgz, field.whole), config.sjgs));
+  }
+  return object;
+}
+
+void RowReader::Add(base::Json& object, const std::string& name, base::Json value) const {
+  if (repeated_.contains(name)) {
+    object[name] = std::move(value);
+    return;
+  }
+  object.get_ref<base::Json::object_t&>().emplace_back(name, std::move(value));
+}
+
+void RowReader::Put(base::Json& object, const std::string& name, base::Json value) const {
+  // Only a name that can already be there needs the search of the ordered members.
+  if (names_.contains(name)) {
+    object[name] = std::move(value);
+    return;
+  }
+  object.get_ref<base::Json::object_t&>().emplace_back(name, std::move(value));
+}
+
 void NoteRepeatedFields(const std::vector<const ConfigRow*>& rows) {
   std::unordered_set<std::string_view> seen;
   for (const ConfigRow* config : rows)
@@ -72,17 +131,7 @@ void NoteRepeatedFields(const std::vector<const ConfigRow*>& rows) {
 
 base::Json RowObject(const FilingContext& context, const sheet::Sheet& sheet, int row,
                      const std::vector<const ConfigRow*>& rows) {
-  const bool stamp_main = context.title == kStampTitle && sheet.caption() == kStampMain;
-  base::Json object = base::Json::object();
-  for (const ConfigRow* config : rows) {
-    const std::string text = ConfiguredValue(sheet, row, *config);
-    if (stamp_main && !text.empty())
-      if (const char* name = StampNameField(config->dyzb)) object[name] = text;
-    const bool whole = stamp_main && !StampCodedField(config->dyzb);
-    std::string value = ApplyDataFormat(ApplyValueRule(text, config->qzgz, whole), config->sjgs);
-    object[config->dyzb] = std::move(value);
-  }
-  return object;
+  return RowReader(context, sheet, rows).Read(row);
 }
 
 }  // namespace mbtq::workbook

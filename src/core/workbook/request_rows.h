@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "core/base/json.h"
@@ -28,6 +29,34 @@ std::string ConfiguredValue(const sheet::Sheet& sheet, int row, const ConfigRow&
 
 // The 0-based column of LC, -1 when it is not letters.
 int ConfigColumn(const ConfigRow& config);
+
+// Reads request objects of a sheet's data rows through a fixed list of configuration rows.
+// Members are appended in order; only the names that can repeat are searched for.
+class RowReader {
+ public:
+  RowReader(const FilingContext& context, const sheet::Sheet& sheet,
+            std::vector<const ConfigRow*> rows);
+  base::Json Read(int row) const;
+  // Sets a member of an object Read made: a configured one in place, another appended.
+  void Put(base::Json& object, const std::string& name, base::Json value) const;
+  // A log line for each DYZB that more than one configuration row fills.
+  void NoteRepeated() const;
+
+ private:
+  // Appends a configured member; a repeated one is set in place.
+  void Add(base::Json& object, const std::string& name, base::Json value) const;
+
+  struct Field {
+    const ConfigRow* row;
+    int col;
+    const char* name_field;  // stamp main sheet: the member that gets the whole text
+    bool whole;              // stamp main sheet: keep the whole text when QZGZ is empty
+  };
+  const sheet::Sheet& sheet_;
+  std::vector<Field> fields_;
+  std::unordered_set<std::string> names_;
+  std::unordered_set<std::string> repeated_;
+};
 
 // Writes a log line for each DYZB that more than one of the rows fills.
 void NoteRepeatedFields(const std::vector<const ConfigRow*>& rows);
