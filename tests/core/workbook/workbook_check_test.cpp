@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/base/decimal_text.h"
 #include "core/base/text_utils.h"
+#include "core/sheet/cell_address.h"
 #include "core/workbook/column_maps.h"
 
 namespace mbtq::workbook {
@@ -423,6 +425,139 @@ TEST(WorkbookCheckTest, StampDatesWithinThePeriod) {
       book, Context("印花税税源信息采集模板",
                     {{"印花税税源信息采集表", {{"rowb", 8}, {"checkcol", {1}}}}}, kStampMap));
   EXPECT_EQ(r.message, "应纳税凭证书立日期(2026-09-30)必须在属期(2026-10-01至2026-12-31)之内！");
+}
+
+TEST(WorkbookCheckTest, TransactionTableTotals) {
+  const std::string caption = "G108000关联劳务表";
+  const Json check{{caption, {{"rowb", 6}, {"checkcol", {4}}}}};
+  struct Case {
+    std::vector<std::pair<int, double>> f;  // row -> column F
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {{{20, 5}}, "第 20 行 6（F） 列，请先填写境外或境内关联劳务收入或支付信息！"},
+      {{{35, 5}}, "第 35 行 6（F） 列，请先填写境外或境内关联劳务收入或支付信息！"},
+      {{{12, 10}, {19, 5}, {20, 14}},
+       "第 20 行 6（F） 列，境内外关联和非关联劳务收入合计不得小于上面的合计！"},
+      {{{12, 10}, {19, 5}, {20, 15}}, ""},
+      {{{27, 3}, {35, 2}},
+       "第 35 行 6（F） 列，境内外关联和非关联劳务支付合计不得小于上面的合计！"},
+      {{{6, 1}, {7, 1}, {8, 1}, {9, 1}, {10, 1}, {11, 2}, {12, 7}, {20, 7}}, ""},
+      {{{6, 1}, {11, 2}, {12, 3}, {20, 3}},
+       "第 11 行 6（F） 列，请先将前5位关联方信息填写完整，再填写其它关联方金额！"},
+  };
+  for (const Case& c : cases) {
+    sheet::Workbook book;
+    sheet::Sheet& form = *book.AddSheet("企业年度关联业务往来报告表填报表单");
+    Put(form, 4, "A", "G108000关联劳务表");
+    Put(form, 4, "C", "Y|是");
+    sheet::Sheet& s = *book.AddSheet(caption);
+    for (const auto& [row, value] : c.f) Put(s, row, "F", value);
+    const CheckResult r = CheckWorkbook(book, Context("企业年度关联业务往来报告表", check));
+    EXPECT_EQ(r.ok, c.expected.empty()) << r.message;
+    if (!c.expected.empty()) {
+      EXPECT_EQ(r.message, c.expected);
+    }
+  }
+}
+
+TEST(WorkbookCheckTest, RelatedPartySummaryAndInvestmentSheets) {
+  const std::string title = "企业年度关联业务往来报告表";
+  sheet::Workbook book;
+  sheet::Sheet& form = *book.AddSheet("企业年度关联业务往来报告表填报表单");
+  Put(form, 4, "A", "G109000权益性投资表");
+  Put(form, 4, "C", "Y|是");
+  Put(form, 5, "A", "G100000中华人民共和国企业年度关联业务往来汇总表");
+  Put(form, 5, "C", "Y|是");
+  sheet::Sheet& invest = *book.AddSheet("G109000权益性投资表");
+  sheet::Sheet& summary = *book.AddSheet("G100000中华人民共和国企业年度关联业务往来汇总表");
+  sheet::Sheet& info = *book.AddSheet("G000000报告企业信息表");
+  Put(info, 16, "E", "0|否");
+  Put(info, 17, "P", "0|否");
+  const Json check{
+      {"G109000权益性投资表", {{"rowb", 4}, {"checkcol", {2}}}},
+      {"G100000中华人民共和国企业年度关联业务往来汇总表", {{"rowb", 4}, {"checkcol", {2}}}}};
+  CheckResult r = CheckWorkbook(book, Context(title, check));
+  EXPECT_EQ(r.message, "G109000权益性投资表\r\n“实收资本（股本）金额”不得全为0！");
+  Put(invest, 18, "E", 100);
+  r = CheckWorkbook(book, Context(title, check));
+  EXPECT_EQ(r.row, 19);
+  EXPECT_EQ(r.col, 2);
+  EXPECT_NE(r.message.find("均不得为零！"), std::string::npos) << r.message;
+  Put(summary, 20, "C", 1);
+  Put(summary, 20, "F", 2);
+  EXPECT_TRUE(CheckWorkbook(book, Context(title, check)).ok);
+  // The G000000 lists need one row each.
+  const Json info_check{{"G000000报告企业信息表", {{"rowb", 3}, {"checkcol", {5}}}}};
+  Put(form, 6, "A", "G000000报告企业信息表");
+  Put(form, 6, "C", "Y|是");
+  r = CheckWorkbook(book, Context(title, info_check));
+  EXPECT_EQ(r.message, "“200企业内部部门信息”至少填报一行数据！");
+  Put(info, 23, "B", "财务部");
+  Put(info, 28, "B", "张三");
+  r = CheckWorkbook(book, Context(title, info_check));
+  EXPECT_EQ(r.message, "“400企业股东信息（前五位）”至少填报一行数据！");
+  EXPECT_EQ(r.row, 30);
+}
+
+TEST(WorkbookCheckTest, EnvironmentalAndEntrustedRowRules) {
+  struct Case {
+    std::string title, caption;
+    const char* map;
+    std::vector<std::pair<std::string, std::string>> cells;  // "A5" -> text
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"固废计算",
+       "固废",
+       kSolidWasteMap,
+       {{"A5", "S1"}, {"B5", "10"}, {"L5", "0001|减免"}},
+       "第 5 行 10（J） "
+       "列，当录入了减免性质代码和项目名称时，本月固体废物的综合利用量必须大于‘0’！"},
+      {"固废计算",
+       "固废",
+       kSolidWasteMap,
+       {{"A5", "S1"}, {"B5", "10"}, {"L5", "0001|减免"}, {"J5", "3"}},
+       ""},
+      {"环保税税源采集模板",
+       "环保税基础信息采集",
+       kEnvSourcesMap,
+       {{"F3", "Y"}, {"A7", "S1"}, {"B7", "P1"}, {"E7", "120.1"}},
+       "第 7 行 6（F） 列，请输入排放口坐标－纬度！"},
+      {"环保税税源采集模板", "环保税基础信息采集", kEnvSourcesMap, {{"A7", "S1"}}, ""},
+      {"委托代征",
+       "委托代征明细报告表",
+       kEntrustedMap,
+       {{"B4", "2026-10-01"}, {"E4", "2026-12-31"}, {"A9", "X"}, {"L9", "2026-09-01"}},
+       "实际属期(2026-09-01)必须在表头属期(2026-10-01)之内！"},
+      {"委托代征",
+       "委托代征明细报告表",
+       kEntrustedMap,
+       {{"B4", "2026-10-01"}, {"E4", "2026-12-31"}, {"A9", "X"}, {"M9", "2027-01-01"}},
+       "实际属期(2027-01-01)必须在表头属期(2026-12-31)之内！"},
+  };
+  for (const Case& c : cases) {
+    sheet::Workbook book;
+    sheet::Sheet& s = *book.AddSheet(c.caption);
+    for (const auto& [address, text] : c.cells) {
+      int row = 0, col = 0;
+      ASSERT_TRUE(sheet::ParseCellName(address, &row, &col));
+      double number = 0;
+      if (base::ParseNumber(text, &number) && text.find('-') == std::string::npos)
+        s.SetNumber(row, col, number);
+      else
+        s.SetText(row, col, text);
+    }
+    const int rowb = c.caption == "环保税基础信息采集"   ? 7
+                     : c.caption == "委托代征明细报告表" ? 9
+                                                         : 5;
+    const CheckResult r = CheckWorkbook(
+        book, Context(c.title, {{c.caption, {{"rowb", rowb}, {"checkcol", {1}}}}}, c.map));
+    EXPECT_EQ(r.ok, c.expected.empty()) << c.title << " " << r.message;
+    if (!c.expected.empty()) {
+      EXPECT_EQ(r.message, c.expected) << c.title;
+    }
+  }
 }
 
 }  // namespace
