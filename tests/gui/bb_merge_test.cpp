@@ -167,5 +167,27 @@ TEST_F(BBMergeTest, CheckListsOfferTheirItemsCheckedByTheCell) {
   test::SaveShot(window.get(), "bb_merge_checklist");
 }
 
+TEST_F(BBMergeTest, AFailedCheckMakesTheFailingCellActive) {
+  auto window = OpenWindow("cztdsyssycj");
+  SpreadsheetView* view = window->dxExcel();
+  view->SetActiveCell(5, 1);
+  ASSERT_TRUE(view->EnterText(5, 1, "TD001"));
+  view->SetActiveCell(7, 3);
+  std::string message;
+  EXPECT_FALSE(window->CheckWorkbook(&message));
+  EXPECT_EQ(message, "第 6 行 4（D） 列，请输入！");
+  EXPECT_EQ(view->ActiveRow(), 5);
+  EXPECT_EQ(view->ActiveCol(), 3);
+  EXPECT_EQ(view->Selection().top, 5);
+  EXPECT_EQ(view->Selection().bottom, 5);
+  test::SaveShot(window.get(), "bb_merge_check_failed");
+  // A build keeps the sheet active before.
+  const int active = view->ActiveSheet();
+  workbook::RequestResult request;
+  EXPECT_TRUE(window->BuildRequest(&request)) << request.message;
+  EXPECT_EQ(request.json["tdsyxxdrGrid"][0]["djxh"], bureau::Session().Enterprise().djxh);
+  EXPECT_EQ(view->ActiveSheet(), active);
+}
+
 }  // namespace
 }  // namespace mbtq::gui

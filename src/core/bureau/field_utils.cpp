@@ -38,8 +38,12 @@ std::string FieldOf(std::string_view text, int n) {
 int ColumnOf(std::string_view caption, int offset) {
   const auto* shared = Session().Shared();
   if (shared == nullptr || !shared->slColumnMap) return -101;
+  return ColumnOfMap(*shared->slColumnMap, caption, offset);
+}
+
+int ColumnOfMap(const std::vector<std::string>& map, std::string_view caption, int offset) {
   const std::string wanted = base::Trim(caption);
-  for (const auto& line : *shared->slColumnMap) {
+  for (const auto& line : map) {
     const size_t eq = line.find('=');
     if (eq == std::string::npos) continue;
     if (!base::EqualsNoCase(base::Trim(line.substr(eq + 1)), wanted)) continue;

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace mbtq::bureau {
 
@@ -14,6 +15,8 @@ std::string FieldOf(std::string_view text, int n);
 // The column number that slColumnMap gives the caption, plus the offset; -101 when no line
 // of the map names it; a number part that is not a number counts as -1.
 int ColumnOf(std::string_view caption, int offset);
+// The same over a given map of "number=title" lines.
+int ColumnOfMap(const std::vector<std::string>& map, std::string_view caption, int offset);
 // The member's text when the text is a JSON object, else empty.
 std::string JsonValueOf(std::string_view text, std::string_view key);
 

@@ -37,11 +37,13 @@ std::string ApplyDataFormat(std::string_view text, std::string_view sjgs) {
 }
 
 std::string ConfiguredCellText(const sheet::Sheet& sheet, int row, int col, std::string_view sjgs) {
-  const sheet::Cell* cell = sheet.Find(row, col);
-  if (cell == nullptr) return {};
-  if (sjgs == "2" && cell->type == sheet::CellType::kNumber &&
-      sheet::StyleFormatCode(sheet.CellStyle(row, col)).find('%') != std::string_view::npos)
-    return sheet.DisplayText(row, col);
+  if (sjgs == "2") {
+    const sheet::Cell* cell = sheet.Find(row, col);
+    if (cell == nullptr) return {};
+    if (cell->type == sheet::CellType::kNumber &&
+        sheet::StyleFormatCode(sheet.CellStyle(row, col)).find('%') != std::string_view::npos)
+      return sheet.DisplayText(row, col);
+  }
   return sheet.PlainText(row, col);
 }
 

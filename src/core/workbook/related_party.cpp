@@ -22,4 +22,15 @@ void SwitchRelatedPartySheets(sheet::Workbook& book, const sheet::Sheet& form, i
   }
 }
 
+bool RelatedPartySheetChosen(const sheet::Workbook& book, const sheet::Sheet& sheet) {
+  if (sheet.caption() == kRelatedPartyForm) return true;
+  const sheet::Sheet* form = book.FindSheet(kRelatedPartyForm);
+  if (form == nullptr) return false;
+  const std::string code = base::Utf8Left(sheet.caption(), 7);
+  for (int row = 3; row <= 24; ++row)
+    if (base::Utf8Left(form->DisplayText(row, 0), 7) == code)
+      return base::Utf8Left(form->DisplayText(row, 2), 1) == "Y";
+  return false;
+}
+
 }  // namespace mbtq::workbook

@@ -15,4 +15,9 @@ inline constexpr std::string_view kRelatedPartyForm = "企业年度关联业务�
 void SwitchRelatedPartySheets(sheet::Workbook& book, const sheet::Sheet& form, int row,
                               std::string_view written);
 
+// Whether the checks and the request take `sheet` of the related-party report: the entry form
+// always; another sheet when a row 4..25 of the form carries its seven-character code in
+// column A and "Y" as the first character of column C.
+bool RelatedPartySheetChosen(const sheet::Workbook& book, const sheet::Sheet& sheet);
+
 }  // namespace mbtq::workbook

@@ -8,6 +8,10 @@
 #include "core/base/log.h"
 #include "core/base/messages.h"
 #include "core/base/text_utils.h"
+#include "core/workbook/book_context.h"
+#include "core/workbook/filing_report.h"
+#include "core/workbook/request_xml.h"
+#include "core/workbook/workbook_check.h"
 #include "gui/kit/launcher/form_result_event.h"
 #include "gui/kit/qt_text.h"
 #include "gui/kit/window_ref.h"
@@ -200,6 +204,36 @@ bool TfrmBBMerge::event(QEvent* event) {
   }
   if (event->type() == QEvent::Resize) PlaceSelectionLabel();
   return QWidget::event(event);
+}
+
+bool TfrmBBMerge::CheckWorkbook(std::string* message) {
+  sheet::Workbook* book = book_->Book();
+  if (book == nullptr) {
+    *message = "请至少填写一行数据！";
+    return false;
+  }
+  const workbook::CheckResult result =
+      workbook::CheckWorkbook(*book, workbook::BookFilingContext(*book_));
+  *message = result.message;
+  if (!result.ok && result.sheet >= 0) {
+    dxExcel_->setFocus();
+    dxExcel_->SetActiveSheet(result.sheet);
+    dxExcel_->ResetSelections();
+    if (result.row >= 0 && result.col >= 0) dxExcel_->SetActiveCell(result.row, result.col);
+  }
+  return result.ok;
+}
+
+bool TfrmBBMerge::BuildRequest(workbook::RequestResult* request) {
+  sheet::Workbook* book = book_->Book();
+  if (book == nullptr) return false;
+  const int active = dxExcel_->ActiveSheet();
+  const workbook::FilingContext context = workbook::BookFilingContext(*book_);
+  *request = workbook::BuildsXml(context) ? workbook::BuildXmlRequest(*book, context)
+                                          : workbook::BuildJsonRequest(*book, context);
+  dxExcel_->SetActiveSheet(active);
+  if (!request->ok) base::ShowMsg(RefOf(this), request->message);
+  return request->ok;
 }
 
 }  // namespace mbtq::gui

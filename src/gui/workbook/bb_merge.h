@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "core/workbook/report_book.h"
+#include "core/workbook/request_json.h"
 #include "gui/kit/launcher/form_launcher.h"
 #include "gui/kit/spreadsheet/spreadsheet_view.h"
 #include "gui/workbook/cell_editors.h"
@@ -36,6 +37,13 @@ class TfrmBBMerge : public QWidget, public Published, private workbook::ReportVi
   QPushButton* bt_quick() const { return bt_quick_; }
   QLabel* lblExcelTitle() const { return lblExcelTitle_; }
   QLabel* lbl_nr() const { return lbl_nr_; }
+
+  // Checks the open workbook; on a failure the spreadsheet gets the focus and the failing
+  // cell of the failing sheet becomes the active cell. `message`: the summary or the failure.
+  bool CheckWorkbook(std::string* message);
+  // Builds the bureau's request (JSON, or XML for the cigarette return); a failure's message
+  // is shown. The sheet active before stays active.
+  bool BuildRequest(workbook::RequestResult* request);
 
  protected:
   bool event(QEvent* event) override;
