@@ -326,7 +326,7 @@ class Sheet {
   using RowIt = std::vector<Row>::const_iterator;
   RowIt LowerRow(int row) const;
   static size_t LowerCol(const Row& r, int col);
-  Row& RowAt(int row);  // creates
+  Row& RowAt(int row);              // creates
   Cell& Written(int row, int col);  // At() for a value edit
   const Row* FindRow(int row) const;
   void ValuesChanged(int row, int col);

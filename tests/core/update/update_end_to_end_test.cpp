@@ -120,7 +120,7 @@ void InstallTwice(const fs::path& package, const std::map<std::string, std::stri
         std::error_code ec;
         return fs::file_size(upd / local, ec) == cut && !sim.Requests("/packages/*").empty();
       },
-      180);  // a loaded machine starts the program slowly
+      60);
   kill(first, SIGTERM);
   ASSERT_TRUE(Reap(first, 10));
   ASSERT_TRUE(cut_seen);
@@ -168,18 +168,21 @@ void InstallTwice(const fs::path& package, const std::map<std::string, std::stri
   EXPECT_TRUE(platform::VerifyInstallation(app, &message)) << message;
 }
 
-TEST(UpdateEndToEndTest, CutRunThenResumedRunInstallsTheBuiltPackage) {
-  InstallTwice(MBTQ_UPDATE_PACKAGE, PackageFiles(MBTQ_UPDATE_PACKAGE));
-}
-
-TEST(UpdateEndToEndTest, SameWithTheBuiltPackageAsRar) {
+// One test for both package kinds: the updater runs once per user, so two of these runs in
+// parallel would meet each other's instance.
+TEST(UpdateEndToEndTest, CutRunThenResumedRunInstallsTheBuiltPackageAsZipAndAsRar) {
   const auto files = PackageFiles(MBTQ_UPDATE_PACKAGE);
+  {
+    SCOPED_TRACE("zip");
+    InstallTwice(MBTQ_UPDATE_PACKAGE, files);
+  }
   std::vector<test::RarEntry> entries;
   for (const auto& [name, data] : files) entries.push_back({name, data, false});
   TempDir dir;
   const fs::path rar = dir / "mbtq-update-1.1.rar";
   test::WriteBytes(rar, test::Rar5(entries));
   entries.clear();
+  SCOPED_TRACE("rar");
   InstallTwice(rar, files);
 }
 
