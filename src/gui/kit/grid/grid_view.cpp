@@ -106,6 +106,7 @@ GridView::GridView(QWidget* parent) : QWidget(parent) {
   search_layout->addWidget(new QLabel(QString::fromUtf8("查找："), search_panel_));
   search_edit_ = new QLineEdit(search_panel_);
   search_edit_->setClearButtonEnabled(true);
+  search_edit_->setAccessibleName(QString::fromUtf8("查找"));
   search_layout->addWidget(search_edit_, 1);
   search_panel_->hide();
 

@@ -148,6 +148,8 @@ Qt::ItemFlags GridModel::flags(const QModelIndex& index) const {
       table_->Fields()[field].kind != db::FieldKind::kBinary) {
     flags |= Qt::ItemIsEditable;
   }
+  // Assistive tools read a check column as check boxes; the delegate does the toggling.
+  if (IsCheckColumn(index.column())) flags |= Qt::ItemIsUserCheckable;
   return flags;
 }
 

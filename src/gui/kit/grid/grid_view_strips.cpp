@@ -1,6 +1,8 @@
 #include "gui/kit/grid/grid_view_strips.h"
 
+#include <QAccessibleWidget>
 #include <QPainter>
+#include <QPointer>
 #include <QSignalBlocker>
 
 #include "gui/kit/grid/grid_view.h"
@@ -19,8 +21,40 @@ int FrozenRight(const GridView* grid) {
 
 }  // namespace
 
+namespace {
+
+// The footer as an accessible summary row: its texts are composed only when a client asks.
+class FooterAccessible : public QAccessibleWidget {
+ public:
+  FooterAccessible(GridFooter* footer, GridView* grid)
+      : QAccessibleWidget(footer, QAccessible::Row), grid_(grid) {}
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name) return QString::fromUtf8("合计行");
+    if (t != QAccessible::Value && t != QAccessible::Description) return QAccessibleWidget::text(t);
+    QStringList parts;
+    for (int c = 0; c < grid_->ColumnCount(); ++c) {
+      const QString shown = grid_->FooterText(c);
+      if (!shown.isEmpty()) parts << grid_->Columns()[c].caption + QString::fromUtf8("：") + shown;
+    }
+    return parts.join(QString::fromUtf8("；"));
+  }
+
+ private:
+  QPointer<GridView> grid_;
+};
+
+QAccessibleInterface* FooterFactory(const QString& class_name, QObject* object) {
+  if (class_name != QLatin1String("mbtq::gui::GridFooter") || object == nullptr) return nullptr;
+  auto* footer = static_cast<GridFooter*>(object);
+  return new FooterAccessible(footer, qobject_cast<GridView*>(footer->parentWidget()));
+}
+
+}  // namespace
+
 GridFooter::GridFooter(GridView* grid)
     : QWidget(grid), grid_(grid), background_(palette().color(QPalette::Button)), text_(Qt::blue) {
+  static const bool installed = (QAccessible::installFactory(FooterFactory), true);
+  (void)installed;
   QFont f = font();
   f.setBold(true);
   setFont(f);
@@ -74,6 +108,8 @@ void GridFilterBar::Rebuild(int columns) {
     auto* edit = new QLineEdit(this);
     edit->setClearButtonEnabled(true);
     edit->setPlaceholderText(QString::fromUtf8("过滤"));
+    if (c < grid_->ColumnCount())
+      edit->setAccessibleName(QString::fromUtf8("过滤：") + grid_->Columns()[c].caption);
     connect(edit, &QLineEdit::textChanged, this,
             [this, c](const QString& text) { emit FilterEdited(c, text); });
     edits_.push_back(edit);
