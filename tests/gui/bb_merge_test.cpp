@@ -7,6 +7,7 @@
 #include <QStandardItemModel>
 #include <QTest>
 
+#include "core/sheet/xlsx/xlsx_reader.h"
 #include "gui/kit/launcher/form_launcher.h"
 #include "gui/kit/qt_ui_port.h"
 #include "gui/mainwin/main_window.h"
@@ -123,6 +124,28 @@ TEST_F(BBMergeTest, AnEditorWritesOnlyTheCellItWasOpenedOver) {
   EXPECT_EQ(window->Editors()->Current(), nullptr);
   EXPECT_NE(window->lbl_nr()->text(), QString::fromUtf8("选中内容："));
   test::SaveShot(window.get(), "bb_merge_land");
+}
+
+TEST_F(BBMergeTest, SaveKeepsAPendingEditInTheCachedCopy) {
+  bureau::Session().SetSavedDir(dir_ / "saved");
+  auto window = OpenWindow("hbssycj", "hbszcjsb");  // 噪声计算 shows 保 存
+  ASSERT_TRUE(window->bt_temp()->isVisible());
+  SpreadsheetView* view = window->dxExcel();
+  view->SetActiveCell(4, 5);  // 监测分贝数, a number cell
+  QLineEdit* number = window->Editors()->edt_val();
+  ASSERT_TRUE(number->isVisible());
+  QTest::keyClicks(number, "65.5");
+  window->bt_temp()->click();
+  EXPECT_EQ(Messages().back(), "已保存为缓存数据！");
+  const auto folder = window->Book().CopiesFolder() / "temp";
+  ASSERT_TRUE(std::filesystem::is_directory(folder));
+  auto first = std::filesystem::directory_iterator(folder);
+  ASSERT_NE(first, std::filesystem::directory_iterator());
+  std::string error;
+  auto copy = sheet::LoadXlsx(first->path(), &error);
+  ASSERT_NE(copy, nullptr) << error;
+  ASSERT_NE(copy->GetSheet(0).Find(4, 5), nullptr);
+  EXPECT_EQ(copy->GetSheet(0).Find(4, 5)->number, 65.5);
 }
 
 TEST_F(BBMergeTest, NumberKeysAreFilteredAndRefusedTextKeepsTheCell) {

@@ -20,6 +20,7 @@
 #include "core/sheet/xlsx/xlsx_reader.h"
 #include "core/workbook/cell_values.h"
 #include "core/workbook/code_queries.h"
+#include "core/workbook/saved_copies.h"
 #include "core/workbook/template_config.h"
 
 namespace mbtq::workbook {
@@ -330,6 +331,29 @@ ListContext ReportBook::ListContextFor(const sheet::Sheet& sheet, int row) {
   context.valself = &valself_;
   context.lookup = &qryLookup();
   return context;
+}
+
+std::filesystem::path ReportBook::CopiesFolder() const {
+  return workbook::CopiesFolder(bureau::Session().SavedDir(), sTemplateTitle_, sssq_q_, sssq_z_);
+}
+
+bool ReportBook::SaveCached(bool report) {
+  if (!book_) return false;
+  std::string error;
+  if (!SaveCachedCopy(*book_, CopiesFolder(), clock_, nullptr, &error)) {
+    Fail("Err:" + error);
+    return false;
+  }
+  if (report) base::ShowMsg(owner_, "已保存为缓存数据！");
+  return true;
+}
+
+bool ReportBook::SaveSubmitted() {
+  if (!book_) return false;
+  std::string error;
+  if (SaveSubmittedCopy(*book_, CopiesFolder(), clock_, &error)) return true;
+  Fail("Err:" + error);
+  return false;
 }
 
 bool ReportBook::WriteCell(int sheet_index, int row, int col, const sheet::CellValue& value) {

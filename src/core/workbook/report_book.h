@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/base/date_text.h"
 #include "core/base/json.h"
 #include "core/base/text_macro.h"
 #include "core/base/ui_port.h"
@@ -86,6 +87,16 @@ class ReportBook {
   // What the option lists of `sheet`'s row draw on.
   ListContext ListContextFor(const sheet::Sheet& sheet, int row);
 
+  // bt_temp ("保 存"): a cached copy of the workbook; "已保存为缓存数据！" when `report`, an
+  // error as "Err:" + message. SaveSubmitted writes the period's save.xlsx, then a silent
+  // cached copy.
+  bool SaveCached(bool report);
+  bool SaveSubmitted();
+  // The folder of this template's copies for the current period.
+  std::filesystem::path CopiesFolder() const;
+  // Local time of the copies' names; empty: the system clock.
+  void SetClock(base::Clock clock) { clock_ = std::move(clock); }
+
   // Writes into a cell of the open workbook; false (nothing written) for a locked cell of a
   // protected sheet or an address outside the workbook.
   bool WriteCell(int sheet, int row, int col, const sheet::CellValue& value);
@@ -125,6 +136,7 @@ class ReportBook {
   std::shared_ptr<sheet::Workbook> book_;
   std::unique_ptr<db::Dataset> lookup_;
   bool opening_ = false;
+  base::Clock clock_;
 };
 
 }  // namespace mbtq::workbook

@@ -1,0 +1,60 @@
+#include "core/workbook/saved_copies.h"
+
+#include <gtest/gtest.h>
+
+#include "core/bureau/session.h"
+#include "core/sheet/xlsx/xlsx_reader.h"
+#include "report_fixture.h"
+
+namespace mbtq::workbook {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(SavedCopiesTest, FoldersFollowTitleAndPeriod) {
+  EXPECT_EQ(PeriodFolderName("2024-01-01", "2024-03-31"), "2024-01-01_2024-03-31");
+  EXPECT_EQ(PeriodFolderName("2024/01/01", "2024/03/31"), "20240101_20240331");
+  EXPECT_EQ(PeriodFolderName("《2024》:01", "a|b"), "202401_ab");
+  EXPECT_EQ(PeriodFolderName("", "2024-03-31"), "");
+  const fs::path saved = "/saved/91330106MA27XK3L5D_1011";
+  EXPECT_EQ(CopiesFolder(saved, "房产税模板", "2024-01-01", "2024-03-31"),
+            saved / "房产税模板" / "2024-01-01_2024-03-31");
+  EXPECT_EQ(CopiesFolder(saved, "房产税模板", "", ""), saved / "房产税模板");
+  EXPECT_EQ(CachedCopyPath(saved, {2026, 3, 5, 9, 7, 1}),
+            saved / "temp" / "temp_20260305090701.xlsx");
+}
+
+class ReportCopiesTest : public test::ReportFixture {};
+
+TEST_F(ReportCopiesTest, CachedAndSubmittedCopiesHoldTheWorkbook) {
+  bureau::Session().SetSavedDir(dir_ / "saved" / "enterprise");
+  ReportBook book(nullptr, nullptr);
+  book.SetClock([] { return base::FromCivil({2026, 12, 14, 10, 30, 5}); });
+  ASSERT_TRUE(Open(book, "fcssycj"));
+  ASSERT_TRUE(book.WriteCell(0, 5, 3, sheet::CellValue::Text("东区厂房")));
+  ASSERT_TRUE(book.SaveCached(true));
+  EXPECT_EQ(Messages().back(), "已保存为缓存数据！");
+  const fs::path folder = dir_ / "saved" / "enterprise" / "房产税模板" / "2026-10-01_2026-12-31";
+  const fs::path cached = folder / "temp" / "temp_20261214103005.xlsx";
+  std::string error;
+  auto copy = sheet::LoadXlsx(cached, &error);
+  ASSERT_NE(copy, nullptr) << error;
+  EXPECT_EQ(copy->GetSheet(0).DisplayText(5, 3), "东区厂房");
+  EXPECT_TRUE(copy->GetSheet(0).IsProtected());
+  // The submission writes save.xlsx and a silent cached copy.
+  const size_t shown = Messages().size();
+  book.SetClock([] { return base::FromCivil({2026, 12, 14, 10, 31, 0}); });
+  ASSERT_TRUE(book.SaveSubmitted());
+  EXPECT_EQ(Messages().size(), shown);
+  EXPECT_TRUE(fs::exists(folder / "save.xlsx"));
+  EXPECT_TRUE(fs::exists(folder / "temp" / "temp_20261214103100.xlsx"));
+  // A folder that cannot be made reports the error; nothing else changes.
+  test::WriteFile(dir_ / "blocked", "a file where a folder should be");
+  bureau::Session().SetSavedDir(dir_ / "blocked");
+  EXPECT_FALSE(book.SaveCached(true));
+  EXPECT_EQ(Messages().back().rfind("Err:", 0), 0u) << Messages().back();
+  EXPECT_EQ(book.Book()->GetSheet(0).DisplayText(5, 3), "东区厂房");
+}
+
+}  // namespace
+}  // namespace mbtq::workbook
