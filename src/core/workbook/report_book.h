@@ -87,6 +87,12 @@ class ReportBook {
   // What the option lists of `sheet`'s row draw on.
   ListContext ListContextFor(const sheet::Sheet& sheet, int row);
 
+  // Opens a cached or submitted copy in place of the template, without prefill. On the
+  // environmental computation sheets the copy must keep the template's headings, and rows
+  // whose tax source changed or went away are emptied (one message). False keeps the
+  // workbook that was open.
+  bool Restore(const std::filesystem::path& file);
+
   // bt_temp ("保 存"): a cached copy of the workbook; "已保存为缓存数据！" when `report`, an
   // error as "Err:" + message. SaveSubmitted writes the period's save.xlsx, then a silent
   // cached copy.
@@ -113,6 +119,7 @@ class ReportBook {
   void PrefillEntrusted();
   void PrefillEnvSources();
   void Fail(std::string_view text);
+  void CheckRestoredSources();
 
   ReportView* view_;
   base::WindowRef owner_;

@@ -203,6 +203,11 @@ bool TfrmBBMerge::event(QEvent* event) {
   if (event->type() == FormResultEvent::EventType()) {
     // Picker answers, detail rows, tax-source loads and restores arrive here.
     const auto* notice = static_cast<FormResultEvent*>(event);
+    if (notice->code() == base::NoticeCode::kRestoreWorkbook) {
+      editors_->HideAll();
+      book_->Restore(PathOf(notice->text()));
+      return true;
+    }
     base::LogDebug("TfrmBBMerge notice " + std::to_string(static_cast<int>(notice->code())));
     return true;
   }

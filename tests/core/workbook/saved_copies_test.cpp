@@ -56,5 +56,55 @@ TEST_F(ReportCopiesTest, CachedAndSubmittedCopiesHoldTheWorkbook) {
   EXPECT_EQ(book.Book()->GetSheet(0).DisplayText(5, 3), "东区厂房");
 }
 
+TEST_F(ReportCopiesTest, RestoreOpensTheCopyWithoutPrefillAndKeepsTheWorkbookOnFailure) {
+  bureau::Session().SetSavedDir(dir_ / "saved");
+  ReportBook book(nullptr, nullptr);
+  ASSERT_TRUE(Open(book, "fcssycj"));
+  ASSERT_TRUE(book.WriteCell(0, 5, 3, sheet::CellValue::Text("东区厂房")));
+  fs::path copy;
+  std::string error;
+  ASSERT_TRUE(SaveCachedCopy(*book.Book(), book.CopiesFolder(), {}, &copy, &error)) << error;
+  ASSERT_TRUE(book.Reset());
+  EXPECT_EQ(book.Book()->GetSheet(0).DisplayText(5, 3), "");
+  ASSERT_TRUE(book.Restore(copy));
+  EXPECT_EQ(book.Book()->GetSheet(0).DisplayText(5, 3), "东区厂房");
+  EXPECT_EQ(book.iActiveRow, -1);
+  sheet::Workbook* before = book.Book();
+  EXPECT_FALSE(book.Restore(dir_ / "missing.xlsx"));
+  EXPECT_EQ(book.Book(), before);
+  EXPECT_NE(Log().find("missing.xlsx"), std::string::npos);
+}
+
+TEST_F(ReportCopiesTest, RestoredEnvironmentalRowsOfChangedSourcesAreEmptiedOnce) {
+  Use(test::kHengsen, "13307820000", "330782");
+  bureau::Session().SetSavedDir(dir_ / "saved");
+  ReportBook book(nullptr, nullptr);
+  ASSERT_TRUE(Open(book, "hbssycj", "hbsdqsjsb")) << Messages().back();
+  const base::Json& sources = bureau::Session().Shared()->jsEnvSources;
+  ASSERT_TRUE(sources.is_array() && !sources.empty());
+  sheet::Sheet& s = book.Book()->GetSheet(book.Book()->active_sheet());
+  s.SetText(4, 0, "kept");
+  s.SetText(4, 27, sources[0].dump());
+  s.SetText(5, 0, "gone");
+  s.SetText(5, 27, R"({"唯一编号":"no-such-source"})");
+  fs::path copy;
+  std::string error;
+  ASSERT_TRUE(SaveCachedCopy(*book.Book(), book.CopiesFolder(), {}, &copy, &error)) << error;
+  const size_t shown = Messages().size();
+  ASSERT_TRUE(book.Restore(copy));
+  const sheet::Sheet& restored = book.Book()->GetSheet(book.Book()->active_sheet());
+  EXPECT_EQ(restored.DisplayText(4, 0), "kept");
+  EXPECT_EQ(restored.DisplayText(5, 0), "");
+  EXPECT_EQ(restored.DisplayText(5, 27), "");
+  EXPECT_TRUE(restored.IsColumnHidden(26));
+  ASSERT_EQ(Messages().size(), shown + 1);
+  EXPECT_EQ(Messages().back(), "有税源信息已变化，已将变化的内容删除，先重新填写！");
+  EXPECT_NE(Log().find("==========checkExcelInfo end:1"), std::string::npos);
+  // A copy whose headings differ from the template is refused; the workbook stays.
+  sheet::Workbook* before = book.Book();
+  EXPECT_FALSE(book.Restore(dir_ / "template" / "固废计算.xlsx"));
+  EXPECT_EQ(book.Book(), before);
+}
+
 }  // namespace
 }  // namespace mbtq::workbook
