@@ -25,11 +25,16 @@ std::string ApplyValueRule(std::string_view text, std::string_view qzgz, bool wh
   return bureau::FieldOf(text, 2);
 }
 
+std::string NumberCharacters(std::string_view text) {
+  std::string out;
+  for (char c : text)
+    if ((c >= '0' && c <= '9') || c == '.' || c == '-') out += c;
+  return out;
+}
+
 std::string ApplyDataFormat(std::string_view text, std::string_view sjgs) {
   if (sjgs != "0" && sjgs != "2") return std::string(text);
-  std::string digits;
-  for (char c : text)
-    if ((c >= '0' && c <= '9') || c == '.' || c == '-') digits += c;
+  const std::string digits = NumberCharacters(text);
   if (sjgs == "0" || digits.empty()) return digits;
   double value = 0;
   if (!base::ParseNumber(digits, &value)) return digits;

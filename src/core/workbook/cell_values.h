@@ -20,6 +20,9 @@ std::string FirstPiece(std::string_view text);
 // an empty rule the first piece, or the whole text when `whole_when_empty`.
 std::string ApplyValueRule(std::string_view text, std::string_view qzgz, bool whole_when_empty);
 
+// The digits, "." and "-" of a text, as a number cell's value is read from what it shows.
+std::string NumberCharacters(std::string_view text);
+
 // SJGS: "0" keeps the characters of a number, "2" also divides by 100 (a percentage as a
 // fraction); any other format leaves the text alone.
 std::string ApplyDataFormat(std::string_view text, std::string_view sjgs);

@@ -9,7 +9,7 @@
 
 namespace mbtq::workbook {
 
-// The tax administration's data-specification namespace of the taxML documents.
+// The namespace of the tax administration's taxML documents.
 inline constexpr std::string_view kTaxMlNamespace = "http://www.chinatax.gov.cn/dataspec/";
 
 // Builds `xml` (UTF-8 text) in one batch update; the workbook's cells are not changed.

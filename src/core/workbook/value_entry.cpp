@@ -42,13 +42,6 @@ KeyVerdict NumberKey(std::string_view text, size_t caret, char key, const Number
   return {false, false};
 }
 
-std::string NumberCharacters(std::string_view text) {
-  std::string out;
-  for (char c : text)
-    if ((c >= '0' && c <= '9') || c == '.' || c == '-') out += c;
-  return out;
-}
-
 NumberEntry ParseNumberEntry(std::string_view text, double* value) {
   const std::string trimmed = base::Trim(text);
   if (trimmed.empty()) return NumberEntry::kEmpty;

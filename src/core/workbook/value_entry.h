@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/sheet/workbook.h"
+#include "core/workbook/cell_values.h"  // NumberCharacters: the number editor starts with it
 
 namespace mbtq::workbook {
 
@@ -24,9 +25,6 @@ struct KeyVerdict {
 // A key typed into the number editor. `key` is one character ("\b" for Backspace, "\x03"
 // for Ctrl+C, "\x16" for Ctrl+V); `caret` counts characters from the start; `text` is ASCII.
 KeyVerdict NumberKey(std::string_view text, size_t caret, char key, const NumberRules& rules);
-
-// The cell's text reduced to the characters of a number, as the number editor starts with.
-std::string NumberCharacters(std::string_view text);
 
 // How a number editor's text lands in its cell: empty empties it, a number is stored as a
 // number; anything else (a lone "-", pasted text) is refused and the cell keeps its value.

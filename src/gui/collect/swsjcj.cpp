@@ -13,6 +13,7 @@
 #include "core/collect/invoice_grid.h"
 #include "gui/collect/bb_sssq.h"
 #include "gui/collect/data_export.h"
+#include "gui/kit/grid/grid_view_schema.h"
 #include "gui/kit/launcher/current_window.h"
 #include "gui/kit/launcher/form_result_event.h"
 #include "gui/kit/qt_text.h"
@@ -45,12 +46,6 @@ QIcon TreeImage(int index) {
     painter.drawLine(5, 11, 11, 11);
   }
   return QIcon(pixmap);
-}
-
-QStringList ListOf(const std::vector<std::string>& items) {
-  QStringList list;
-  for (const std::string& item : items) list << Q(item);
-  return list;
 }
 
 }  // namespace
@@ -237,15 +232,7 @@ void TfrmSwsjcj::BuildInvoiceGrid() {
   std::vector<GridColumn> columns;
   for (size_t i = 0; i < schema.columns.size(); ++i) {
     const db::ColumnSchema& from = schema.columns[i];
-    GridColumn column;
-    column.field = Q(from.field);
-    column.caption = Q(from.caption);
-    if (from.width) column.width = *from.width;
-    column.footer = from.footer;
-    column.footer_format = Q(from.footer_format);
-    if (from.footer == db::FooterKind::kText) column.footer_text = Q(from.footer_value);
-    column.key_list = ListOf(from.key_list);
-    column.pick_list = ListOf(from.pick_list);
+    GridColumn column = GridColumnOf(from);
     column.display_format = Q(collect::InvoiceDisplayFormat(schema.fields[i].kind));
     column.alignment = Qt::AlignCenter;
     columns.push_back(std::move(column));

@@ -15,6 +15,19 @@ QStringList ListOf(const std::vector<std::string>& items) {
 
 }  // namespace
 
+GridColumn GridColumnOf(const db::ColumnSchema& from) {
+  GridColumn column;
+  column.field = Q(from.field);
+  column.caption = Q(from.caption);
+  if (from.width) column.width = *from.width;
+  column.footer = from.footer;
+  column.footer_format = Q(from.footer_format);
+  if (from.footer == db::FooterKind::kText) column.footer_text = Q(from.footer_value);
+  column.key_list = ListOf(from.key_list);
+  column.pick_list = ListOf(from.pick_list);
+  return column;
+}
+
 bool ApplyGridSchema(GridView* grid, const QString& schema, QString* key_fields_or_error,
                      db::DatasetKind kind) {
   QString ignored;
@@ -39,16 +52,7 @@ bool ApplyGridSchema(GridView* grid, const QString& schema, QString* key_fields_
   std::vector<GridColumn> columns;
   for (size_t i = 0; i < parsed.columns.size(); ++i) {
     const db::ColumnSchema& from = parsed.columns[i];
-    GridColumn column;
-    column.field = Q(from.field);
-    column.caption = Q(from.caption);
-    if (from.width) column.width = *from.width;
-    column.footer = from.footer;
-    column.footer_format = Q(from.footer_format);
-    if (from.footer == db::FooterKind::kText) column.footer_text = Q(from.footer_value);
-    column.key_list = ListOf(from.key_list);
-    column.pick_list = ListOf(from.pick_list);
-    columns.push_back(std::move(column));
+    columns.push_back(GridColumnOf(from));
   }
   // Every column, with a schema or without one.
   for (size_t i = 0; i < columns.size(); ++i) {

@@ -19,6 +19,9 @@ namespace mbtq::gui {
 bool ApplyGridSchema(GridView* grid, const QString& schema, QString* key_fields_or_error,
                      db::DatasetKind kind = db::DatasetKind::kMemTable);
 
+// A schema column as the grid shows it: field, caption, width, footer and key/pick lists.
+GridColumn GridColumnOf(const db::ColumnSchema& from);
+
 // The grid whose captions name fields in validation messages (db::MessageGrid).
 void SetMessageGrid(GridView* grid);
 
