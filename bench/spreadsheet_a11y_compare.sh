@@ -9,7 +9,8 @@
 #           reader): the ordinary clerk
 #   client  the bridge on and a pyatspi client listening to focus/text/table events and
 #           reading each source back
-# Prints the medians (wall and CPU ms) and the ratios to "off".
+# Prints the medians (wall and CPU ms) and the ratios to "off". On a loaded machine the CPU
+# figures are the ones to read: wall time then mostly measures the other processes.
 # Usage: bench/spreadsheet_a11y_compare.sh [rounds] [steps]   (after building the target
 # spreadsheet_a11y_scroll). Installs xvfb, at-spi2-core, python3-pyatspi, dbus from Debian when
 # missing.
@@ -40,20 +41,25 @@ inner() {
       rm -f "$work/ready"
       case $kind in
         off | off2)
-          line=$(DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus" "$prog" --steps "$steps" 2>/dev/null)
+          line=$(DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus" "$prog" --steps "$steps" 2>/dev/null || true)
           ;;
         idle)
-          line=$("$prog" --steps "$steps" 2>/dev/null)
+          line=$("$prog" --steps "$steps" 2>/dev/null || true)
           ;;
         client)
           /usr/bin/python3 "$client" spreadsheet_a11y_scroll "$work/ready" >"$work/heard" 2>/dev/null &
           local cpid=$!
-          line=$(QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$prog" --steps "$steps" --ready-file "$work/ready" 2>/dev/null)
+          line=$(QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$prog" --steps "$steps" --ready-file "$work/ready" 2>/dev/null || true)
           wait "$cpid" || true
           line="$line $(cat "$work/heard")"
           ;;
       esac
-      echo "$round $kind $line" | tee -a "$work/runs" >&2
+      # A run whose window never showed prints nothing and is left out.
+      if [[ $line == wall_ms=* ]]; then
+        echo "$round $kind $line" | tee -a "$work/runs" >&2
+      else
+        echo "$round $kind (left out: the window never showed)" >&2
+      fi
     done
   done
   kill "$apid" "$xpid" 2>/dev/null || true

@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QScrollBar>
+#include <QWindow>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -106,6 +107,13 @@ int main(int argc, char** argv) {
   while (!ready_file.isEmpty() && !QFile::exists(ready_file) && wait.elapsed() < 30000)
     app.processEvents(QEventLoop::AllEvents, 50);
   for (int i = 0; i < 20; ++i) app.processEvents(QEventLoop::AllEvents, 10);
+  // Painting a window the display has not shown yet costs nothing: such a run says nothing.
+  while (!(view.windowHandle() && view.windowHandle()->isExposed()) && wait.elapsed() < 35000)
+    app.processEvents(QEventLoop::AllEvents, 50);
+  if (!view.windowHandle() || !view.windowHandle()->isExposed()) {
+    std::fprintf(stderr, "the window was never shown\n");
+    return 2;
+  }
 
   auto step = [&] {
     view.viewport()->repaint();
