@@ -65,7 +65,7 @@ TEST_F(SpreadsheetAccessibleTest, CellsReadAsShownWithAddressAndFormula) {
   QAccessibleTableInterface* table = Table();
   ASSERT_NE(table, nullptr);
   EXPECT_EQ(QAccessible::queryAccessibleInterface(view_.get())->role(), QAccessible::Table);
-  EXPECT_EQ(table->rowCount(), 8);
+  EXPECT_EQ(table->rowCount(), 9);  // the used part and the blank row below it
   EXPECT_EQ(table->columnCount(), 4);
   EXPECT_EQ(table->columnDescription(2), "C");
   EXPECT_EQ(table->rowDescription(7), "8");
@@ -79,7 +79,11 @@ TEST_F(SpreadsheetAccessibleTest, CellsReadAsShownWithAddressAndFormula) {
   EXPECT_EQ(d8->text(QAccessible::Description), "=C8*2");
   EXPECT_TRUE(table->cellAt(0, 0)->state().readOnly);  // locked on a protected sheet
   EXPECT_EQ(table->cellAt(7, 2), c8);                  // one interface per cell
-  EXPECT_EQ(table->cellAt(99, 0), nullptr);            // outside the used range
+  ASSERT_NE(table->cellAt(8, 0), nullptr);             // the next row to fill
+  EXPECT_EQ(table->cellAt(8, 0)->text(QAccessible::Name), "A9");
+  EXPECT_EQ(table->cellAt(8, 0)->text(QAccessible::Value), "");
+  EXPECT_EQ(table->cellAt(9, 0), nullptr);  // outside the used range
+  EXPECT_EQ(table->cellAt(99, 0), nullptr);
   EXPECT_EQ(table->cellAt(-1, 0), nullptr);
   QAccessibleInterface* root = QAccessible::queryAccessibleInterface(view_.get());
   EXPECT_EQ(root->indexOfChild(c8), 7 * 4 + 2);
@@ -140,7 +144,7 @@ TEST_F(SpreadsheetAccessibleTest, TheTableGrowsWithTheSheetAndTheActiveCell) {
   for (int r = 10; r < 2010; ++r) book_->GetSheet(0).SetNumber(r, 0, r);
   view_->EndUpdate();
   EXPECT_EQ(changed.count(), 1);
-  EXPECT_EQ(Table()->rowCount(), 2010);
+  EXPECT_EQ(Table()->rowCount(), 2011);
   view_->SetActiveCell(3000, 6);
   EXPECT_EQ(Table()->rowCount(), 3001);
   EXPECT_EQ(Table()->columnCount(), 7);
@@ -159,18 +163,18 @@ TEST_F(SpreadsheetAccessibleTest, TheTableFollowsChangesAfterItWasRead) {
     int rows, cols;
   };
   const Step steps[] = {
-      {"read once", [] {}, 8, 4},
-      {"a write further out", [&] { book_->GetSheet(0).SetNumber(30, 5, 1); }, 31, 6},
-      {"that cell emptied", [&] { book_->GetSheet(0).ClearCell(30, 5); }, 8, 4},
+      {"read once", [] {}, 9, 4},
+      {"a write further out", [&] { book_->GetSheet(0).SetNumber(30, 5, 1); }, 32, 6},
+      {"that cell emptied", [&] { book_->GetSheet(0).ClearCell(30, 5); }, 9, 4},
       {"a write in a batch",
        [&] {
          sheet::Batch batch(*book_);
          book_->GetSheet(0).SetNumber(19, 0, 1);
        },
-       20, 4},
-      {"rows deleted", [&] { book_->GetSheet(0).DeleteRows(10, 10); }, 8, 4},
-      {"another sheet", [&] { view_->SetActiveSheet(1); }, 3, 2},
-      {"another workbook", [&] { view_->SetWorkbook(other); }, 41, 12},
+       21, 4},
+      {"rows deleted", [&] { book_->GetSheet(0).DeleteRows(10, 10); }, 9, 4},
+      {"another sheet", [&] { view_->SetActiveSheet(1); }, 4, 2},
+      {"another workbook", [&] { view_->SetWorkbook(other); }, 42, 12},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);

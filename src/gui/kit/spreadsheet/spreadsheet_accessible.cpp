@@ -188,8 +188,9 @@ void* SpreadsheetAccessible::interface_cast(QAccessible::InterfaceType t) {
   return QAccessibleWidget::interface_cast(t);
 }
 
-// The used part of the sheet and the active cell: blank template rows stay out, so a client
-// that walks every child is not sent thousands of empty cells.
+// The used part of the sheet, one blank row below it and the active cell: blank template rows
+// stay out, so a client that walks every child is not sent thousands of empty cells, yet the
+// next row to fill can be written without moving the active cell there first.
 sheet::Range SpreadsheetAccessible::Extent() const {
   const sheet::Sheet* s = View()->CurrentSheet();
   if (s == nullptr) return sheet::Range{0, 0, -1, -1};
@@ -199,6 +200,7 @@ sheet::Range SpreadsheetAccessible::Extent() const {
     used_known_ = true;
   }
   sheet::Range extent = used_.IsValid() ? used_ : sheet::Range{0, 0, -1, -1};
+  if (used_.IsValid()) extent.bottom = std::min(extent.bottom + 1, sheet::kMaxRows - 1);
   extent.top = 0;
   extent.left = 0;
   extent.bottom = std::max(extent.bottom, View()->ActiveRow());
