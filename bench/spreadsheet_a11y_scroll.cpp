@@ -114,6 +114,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the window was never shown\n");
     return 2;
   }
+  // Every kind of run settles as long before the steps start, client or not.
+  QElapsedTimer settle;
+  settle.start();
+  while (settle.elapsed() < 1500) app.processEvents(QEventLoop::AllEvents, 50);
 
   auto step = [&] {
     view.viewport()->repaint();
