@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 
 #include "core/base/messages.h"
 #include "gui/kit/qt_ui_port.h"
@@ -79,6 +81,49 @@ TEST_F(WaitWindowTest, MessageBoxHidesTheWaitMessageFirst) {
   base::ShowMsg(nullptr, "数据初始化出错！");
   EXPECT_FALSE(wait_visible_during_box);
   EXPECT_EQ(caption, QString::fromUtf8("系统提示"));
+}
+
+// What a screen reader finds: the wait window named by its text, its animation as one, and the
+// message box as an alert whose text and button are in the tree.
+TEST_F(WaitWindowTest, WaitWindowAndMessageBoxReadThroughTheAccessibilityTree) {
+  TFrmWait_show::ShowWaitMsg(QString::fromUtf8("正在读取企业信息..."));
+  TFrmWait_show* window = TFrmWait_show::Instance();
+  QAccessibleInterface* wait = QAccessible::queryAccessibleInterface(window);
+  ASSERT_NE(wait, nullptr);
+  EXPECT_EQ(wait->text(QAccessible::Name), QString::fromUtf8("正在读取企业信息..."));
+  QAccessibleInterface* spinner = QAccessible::queryAccessibleInterface(window->Image1());
+  EXPECT_EQ(spinner->role(), QAccessible::Animation);
+  EXPECT_FALSE(spinner->text(QAccessible::Name).isEmpty());
+  QAccessibleInterface* label = QAccessible::queryAccessibleInterface(window->Label1());
+  EXPECT_EQ(label->role(), QAccessible::StaticText);
+  EXPECT_EQ(label->text(QAccessible::Name), QString::fromUtf8("正在读取企业信息..."));
+  TFrmWait_show::ShowWaitMsg(QString::fromUtf8("正在保存..."));
+  EXPECT_EQ(wait->text(QAccessible::Name), QString::fromUtf8("正在保存..."));
+
+  QAccessible::Role role = QAccessible::NoRole;
+  QStringList texts;
+  QTimer::singleShot(50, [&] {
+    QWidget* box = QApplication::activeModalWidget();
+    if (box == nullptr) return;
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(box);
+    role = iface->role();
+    std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+      for (int i = 0; i < node->childCount(); ++i) {
+        QAccessibleInterface* child = node->child(i);
+        if (child == nullptr) continue;
+        if (child->role() == QAccessible::StaticText || child->role() == QAccessible::Button)
+          texts << child->text(QAccessible::Name).remove('&');
+        walk(child);
+      }
+    };
+    walk(iface);
+    qobject_cast<QMessageBox*>(box)->accept();
+  });
+  base::ShowMsg(nullptr, "已保存为缓存数据！");
+  EXPECT_TRUE(role == QAccessible::AlertMessage || role == QAccessible::Dialog) << role;
+  EXPECT_TRUE(texts.contains(QString::fromUtf8("已保存为缓存数据！")))
+      << texts.join('|').toStdString();
+  EXPECT_TRUE(texts.contains("OK")) << texts.join('|').toStdString();
 }
 
 }  // namespace

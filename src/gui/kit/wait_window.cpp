@@ -1,5 +1,6 @@
 #include "gui/kit/wait_window.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QFile>
 #include <QMessageBox>
@@ -24,11 +25,21 @@ constexpr int kLabelTop = 72;
 constexpr int kClicksToHide = 10;
 constexpr int kSpinnerSize = 60;
 constexpr int kSpinnerDots = 12;
+// The drawn animation reads as one to assistive tools.
+QAccessibleInterface* SpinnerFactory(const QString& class_name, QObject* object) {
+  if (class_name == QLatin1String("mbtq::gui::WaitSpinner") && object && object->isWidgetType())
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Animation);
+  return nullptr;
+}
+
 }  // namespace
 
 QPointer<TFrmWait_show> TFrmWait_show::instance_;
 
 WaitSpinner::WaitSpinner(QWidget* parent) : QWidget(parent), timer_(new QTimer(this)) {
+  static const bool installed = (QAccessible::installFactory(SpinnerFactory), true);
+  (void)installed;
+  setAccessibleName(QString::fromUtf8("正在处理"));
   setFixedSize(kSpinnerSize, kSpinnerSize);
   setAttribute(Qt::WA_TranslucentBackground);
   connect(timer_, &QTimer::timeout, this, [this] {
@@ -123,6 +134,8 @@ void TFrmWait_show::ShowWaitMsg(const QString& text) {
     TFrmWait_show* window = instance_.data();
     window->clicks_ = 0;
     window->label_->setText(text);
+    // A screen reader names the window by what it waits for.
+    window->setAccessibleName(text);
     if (text.isEmpty()) {
       window->hide();
       return;

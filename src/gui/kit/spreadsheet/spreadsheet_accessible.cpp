@@ -1,6 +1,7 @@
 #include "gui/kit/spreadsheet/spreadsheet_accessible.h"
 
 #include <QAccessibleTableCellInterface>
+#include <QApplication>
 
 #include "core/sheet/cell_address.h"
 #include "gui/kit/qt_text.h"
@@ -137,7 +138,8 @@ class CellAccessible : public QAccessibleInterface,
   }
 
  private:
-  // Locked cells of a protected sheet and the hidden parts of a merged area refuse.
+  // Locked cells of a protected sheet and the hidden parts of a merged area refuse, with the
+  // beep a refused keystroke gets.
   bool Writable() const {
     const sheet::Sheet* s = view_->CurrentSheet();
     if (s == nullptr || !view_->CanEdit(row_, col_)) return false;
@@ -145,7 +147,8 @@ class CellAccessible : public QAccessibleInterface,
     return top_left.row == row_ && top_left.col == col_;
   }
   void Write(const QString& text) {
-    if (isValid() && Writable()) view_->EnterText(row_, col_, text);
+    if (!isValid()) return;
+    if (!Writable() || !view_->EnterText(row_, col_, text)) QApplication::beep();
   }
 
   SpreadsheetAccessible* table_;
@@ -153,6 +156,8 @@ class CellAccessible : public QAccessibleInterface,
   int row_;
   int col_;
 };
+
+qint64 CellKey(int row, int col) { return (static_cast<qint64>(row) << 32) | col; }
 
 QAccessibleInterface* Factory(const QString& class_name, QObject* object) {
   if (class_name == QLatin1String("mbtq::gui::SpreadsheetView") && object && object->isWidgetType())
@@ -183,12 +188,19 @@ void* SpreadsheetAccessible::interface_cast(QAccessible::InterfaceType t) {
   return QAccessibleWidget::interface_cast(t);
 }
 
-// The used part of the sheet and the active cell: blank template rows stay out, so a client
-// that walks every child is not sent thousands of empty cells.
+// The used part of the sheet, one blank row below it and the active cell: blank template rows
+// stay out, so a client that walks every child is not sent thousands of empty cells, yet the
+// next row to fill can be written without moving the active cell there first.
 sheet::Range SpreadsheetAccessible::Extent() const {
   const sheet::Sheet* s = View()->CurrentSheet();
   if (s == nullptr) return sheet::Range{0, 0, -1, -1};
-  sheet::Range extent = s->CellCount() == 0 ? sheet::Range{0, 0, -1, -1} : s->UsedRange();
+  if (!used_known_ || used_serial_ != View()->ContentSerial()) {
+    used_ = s->CellCount() == 0 ? sheet::Range{0, 0, -1, -1} : s->UsedRange();
+    used_serial_ = View()->ContentSerial();
+    used_known_ = true;
+  }
+  sheet::Range extent = used_.IsValid() ? used_ : sheet::Range{0, 0, -1, -1};
+  if (used_.IsValid()) extent.bottom = std::min(extent.bottom + 1, sheet::kMaxRows - 1);
   extent.top = 0;
   extent.left = 0;
   extent.bottom = std::max(extent.bottom, View()->ActiveRow());
@@ -203,13 +215,13 @@ int SpreadsheetAccessible::columnCount() const { return Extent().right + 1; }
 int SpreadsheetAccessible::childCount() const { return rowCount() * columnCount(); }
 
 QAccessibleInterface* SpreadsheetAccessible::cellAt(int row, int column) const {
-  const int cols = columnCount();
-  if (row < 0 || column < 0 || row >= rowCount() || column >= cols) return nullptr;
-  const int index = row * cols + column;
-  if (auto it = cells_.constFind(index); it != cells_.constEnd())
+  const sheet::Range extent = Extent();
+  if (row < 0 || column < 0 || row > extent.bottom || column > extent.right) return nullptr;
+  const qint64 key = CellKey(row, column);
+  if (auto it = cells_.constFind(key); it != cells_.constEnd())
     return QAccessible::accessibleInterface(*it);
   auto* cell = new CellAccessible(const_cast<SpreadsheetAccessible*>(this), row, column);
-  cells_.insert(index, QAccessible::registerAccessibleInterface(cell));
+  cells_.insert(key, QAccessible::registerAccessibleInterface(cell));
   return cell;
 }
 

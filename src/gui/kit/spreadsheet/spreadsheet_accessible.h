@@ -54,9 +54,14 @@ class SpreadsheetAccessible : public QAccessibleWidget, public QAccessibleTableI
 
  private:
   sheet::Range Extent() const;
-  // The cells handed out so far; dropped when the sheet's shape changes.
+  // The cells handed out so far by row and column; dropped when the sheet's shape changes.
   void ClearCells();
-  mutable QHash<int, QAccessible::Id> cells_;
+  mutable QHash<qint64, QAccessible::Id> cells_;
+  // The sheet's used part, found by a walk over its cells: kept while the view's content
+  // serial stays, so a client's queries do not walk the sheet each time.
+  mutable sheet::Range used_;
+  mutable uint64_t used_serial_ = 0;
+  mutable bool used_known_ = false;
 };
 
 }  // namespace mbtq::gui

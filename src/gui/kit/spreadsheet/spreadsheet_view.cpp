@@ -75,6 +75,7 @@ void SpreadsheetView::SetWorkbook(std::shared_ptr<sheet::Workbook> book) {
   listener_ = 0;
   while (update_depth_ > 0) EndUpdate();
   book_ = std::move(book);
+  ++content_serial_;
   states_.assign(book_ ? book_->SheetCount() : 0, SheetState{});
   active_sheet_ = -1;
   if (book_) {
@@ -93,6 +94,7 @@ void SpreadsheetView::SetWorkbook(std::shared_ptr<sheet::Workbook> book) {
   if (CurrentSheet()) PlaceInitialScroll(State());
   Relayout();
   viewport()->update();
+  AccessibleReset();
 }
 
 sheet::Sheet* SpreadsheetView::CurrentSheet() const {
@@ -110,6 +112,7 @@ bool SpreadsheetView::SetActiveSheet(int index) {
     State().scroll_y = verticalScrollBar()->value();
   }
   active_sheet_ = index;
+  ++content_serial_;
   book_->SetActiveSheet(index);
   geometry_dirty_ = true;
   seen_rows_ = seen_cols_ = 0;
@@ -124,10 +127,7 @@ bool SpreadsheetView::SetActiveSheet(int index) {
   } else {
     PlaceInitialScroll(s);
   }
-  if (QAccessible::isActive()) {
-    QAccessibleTableModelChangeEvent reset(this, QAccessibleTableModelChangeEvent::ModelReset);
-    QAccessible::updateAccessibility(&reset);
-  }
+  AccessibleReset();
   emit ActiveSheetChanged(index);
   return true;
 }
@@ -166,6 +166,7 @@ void SpreadsheetView::OnTabChanged(int tab) {
 
 void SpreadsheetView::OnModelChanged(const sheet::ChangeRect& r) {
   using CR = sheet::ChangeRect;
+  ++content_serial_;
   if (book_ && static_cast<int>(states_.size()) < book_->SheetCount())
     states_.resize(book_->SheetCount());
   if (r.kinds & CR::kSheet) RebuildTabs();
@@ -203,6 +204,20 @@ void SpreadsheetView::AccessibleModelChange(const sheet::ChangeRect& r) {
     event.setLastColumn(r.right);
   }
   QAccessible::updateAccessibility(&event);
+  // One cell edited (typed, or written by the client itself): its new value is announced.
+  if (reset || !(r.kinds & CR::kValues) || r.top != r.bottom || r.left != r.right) return;
+  QAccessibleInterface* table = QAccessible::queryAccessibleInterface(this);
+  QAccessibleTableInterface* cells = table ? table->tableInterface() : nullptr;
+  if (QAccessibleInterface* cell = cells ? cells->cellAt(r.top, r.left) : nullptr) {
+    QAccessibleValueChangeEvent changed(cell, cell->text(QAccessible::Value));
+    QAccessible::updateAccessibility(&changed);
+  }
+}
+
+void SpreadsheetView::AccessibleReset() {
+  if (!QAccessible::isActive()) return;
+  QAccessibleTableModelChangeEvent reset(this, QAccessibleTableModelChangeEvent::ModelReset);
+  QAccessible::updateAccessibility(&reset);
 }
 
 void SpreadsheetView::AccessibleFocus() {

@@ -106,6 +106,10 @@ class SpreadsheetView : public QAbstractScrollArea {
   // Memory the view holds for the sheet on screen (geometry and style caches), in bytes.
   size_t ViewBytes() const;
 
+  // Moves whenever what the view shows may have changed (any model change, another workbook
+  // or sheet): lets readers keep what they derived from the content until then.
+  uint64_t ContentSerial() const { return content_serial_; }
+
  signals:
   // The active cell changed (the top-left cell of a merged area).
   void ActiveCellChanging(int row, int col);
@@ -147,6 +151,7 @@ class SpreadsheetView : public QAbstractScrollArea {
   void OnModelChanged(const sheet::ChangeRect& rect);
   void AccessibleModelChange(const sheet::ChangeRect& rect);
   void AccessibleFocus();
+  void AccessibleReset();
   void RebuildTabs();
   void OnTabChanged(int tab);
   SheetState& State();
@@ -205,6 +210,7 @@ class SpreadsheetView : public QAbstractScrollArea {
   bool updating_tabs_ = false;
   int detached_ = 0;
   int update_depth_ = 0;
+  uint64_t content_serial_ = 0;
 
   enum class Drag { kNone, kCells, kHeaders };
   Drag drag_ = Drag::kNone;

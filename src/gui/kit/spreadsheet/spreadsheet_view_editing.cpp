@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <algorithm>
 
+#include "core/sheet/cell_address.h"
 #include "core/sheet/format/number_format.h"
 #include "core/sheet/format/typed_text.h"
 #include "gui/kit/qt_text.h"
@@ -88,6 +89,8 @@ bool SpreadsheetView::BeginEdit(const QString& initial, bool replace) {
   edit_row_ = row;
   edit_col_ = col;
   editing_ = true;
+  // Assistive tools announce the editor by the cell it edits.
+  editor_->setAccessibleName(Q(sheet::CellName(row, col)));
   editor_->setFont(looks_.Get(s->StyleAt(row, col)).font);
   editor_->setText(text);
   PlaceEditor();
