@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -92,7 +94,8 @@ TEST_F(EnvLoadsTest, SourcesFillOneRowPerValidMonthInTheAnswersOrder) {
   // The month is a number; later months are copies of the first.
   EXPECT_EQ(Active(*book).Find(5, 1)->type, sheet::CellType::kNumber);
   for (const char* cell : {"C6", "F6", "Q6", "T6", "AB6", "AC6"})
-    EXPECT_EQ(At(*book, cell), At(*book, std::string(cell).replace(1, 1, "5"))) << cell;
+    EXPECT_EQ(At(*book, cell), At(*book, std::string(cell).replace(strlen(cell) - 1, 1, "5")))
+        << cell;
   EXPECT_TRUE(LockedAt(*book, "P6"));
   EXPECT_FALSE(LockedAt(*book, "I6"));
   const std::vector<std::string> waits = ui_.wait_texts();
@@ -160,9 +163,9 @@ TEST_F(EnvLoadsTest, ChosenRowsCarryTheirSavedCells) {
   EXPECT_EQ(At(*book, "U5"), "63.16");
   EXPECT_EQ(At(*book, "U6"), "63.16");
   EXPECT_EQ(At(*book, "I6"), "100");
-  EXPECT_NE(std::find(ui_.wait_texts().begin(), ui_.wait_texts().end(),
-                      "共3条，正在加载第3条税源信息数据，请稍候..."),
-            ui_.wait_texts().end());
+  const std::vector<std::string> spread = ui_.wait_texts();
+  EXPECT_NE(std::find(spread.begin(), spread.end(), "共3条，正在加载第3条税源信息数据，请稍候..."),
+            spread.end());
 }
 
 // What a clerk's session does: log in, open the air and water sheet, take the sources the

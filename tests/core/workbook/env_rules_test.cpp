@@ -230,8 +230,8 @@ TEST_F(EnvRulesTest, NoiseIsTaxedByTheBandAboveTheStandard) {
     source["噪声标准值_昼间"] = c.day_standard;
     Fill(*book, source);
     Put(*book, "E5", c.period);
-    if (*c.short_time) Put(*book, "G5", c.short_time);
-    if (*c.two_places) Put(*book, "H5", c.two_places);
+    Put(*book, "G5", c.short_time);
+    Put(*book, "H5", c.two_places);
     const EnvRuleOutcome outcome = Type(*book, "F5", c.decibels);
     EXPECT_EQ(outcome.message, c.message);
     const Json computed = Json::parse(At(*book, "AC5"));
