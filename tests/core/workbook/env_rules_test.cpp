@@ -148,7 +148,9 @@ TEST_F(EnvRulesTest, ReliefsAreCheckedAgainstTheStandard) {
     EXPECT_EQ(At(*book, "X5"), c.due);
     const bool refused = !c.message.empty();
     EXPECT_EQ(At(*book, "S5"), refused ? "" : c.relief);
-    if (refused) EXPECT_EQ(At(*book, "AA5"), "");
+    if (refused) {
+      EXPECT_EQ(At(*book, "AA5"), "");
+    }
     EXPECT_EQ(outcome.select_row, c.selected ? 4 : -1);
     EXPECT_EQ(outcome.select_col, c.selected ? 18 : -1);
   }
