@@ -96,8 +96,10 @@ TEST_F(EnvLoadsTest, SourcesFillOneRowPerValidMonthInTheAnswersOrder) {
   for (const char* cell : {"C6", "F6", "Q6", "T6", "AB6", "AC6"})
     EXPECT_EQ(At(*book, cell), At(*book, std::string(cell).replace(strlen(cell) - 1, 1, "5")))
         << cell;
-  EXPECT_TRUE(LockedAt(*book, "P6"));
-  EXPECT_FALSE(LockedAt(*book, "I6"));
+  // Copies carry the locks of the cells holding something; empty cells keep the template's.
+  EXPECT_TRUE(LockedAt(*book, "C6"));
+  EXPECT_TRUE(LockedAt(*book, "P5"));
+  EXPECT_FALSE(LockedAt(*book, "P6"));
   const std::vector<std::string> waits = ui_.wait_texts();
   EXPECT_NE(std::find(waits.begin(), waits.end(), "正在加载税源信息，请稍候..."), waits.end());
   EXPECT_NE(std::find(waits.begin(), waits.end(), "共4条，正在加载第4条税源信息，请稍候..."),
@@ -202,6 +204,9 @@ TEST_F(EnvEndToEndTest, DemoSourcesFillTheSheetAndTheSavedCopy) {
   EXPECT_EQ(sim_->Requests(kEnvPath).size(), 1u);
   Type(*book, "I5", "100");
   Type(*book, "J5", "50");
+  // Method 1 measures (I open), method 3 takes the emission itself (P open).
+  EXPECT_TRUE(LockedAt(*book, "P5"));
+  EXPECT_FALSE(LockedAt(*book, "P8"));
   const Json dump = Dump(SavedCopy(*book));
   ASSERT_FALSE(dump.is_discarded());
   const Json& sheet = dump["sheets"][0];
@@ -215,18 +220,18 @@ TEST_F(EnvEndToEndTest, DemoSourcesFillTheSheetAndTheSavedCopy) {
     const std::string n = std::to_string(i + 5);
     EXPECT_EQ(cells["A" + n]["text"], rows[i].first) << n;
     EXPECT_EQ(cells["B" + n]["value"], rows[i].second) << n;
-    EXPECT_EQ(cells["C" + n]["fill"], cells["C" + n]["locked"] ? "D9D9D9" : "FFFFFF") << n;
-    EXPECT_TRUE(cells["C" + n]["locked"]) << n;
+    EXPECT_EQ(cells["C" + n]["locked"], true) << n;
+    EXPECT_EQ(cells["C" + n]["fill"], "D9D9D9") << n;
     EXPECT_FALSE(cells["AB" + n]["text"].get<std::string>().empty()) << n;
   }
   EXPECT_EQ(cells.count("A16"), 0u);
   const Json hidden = sheet["hiddenColumns"];
   for (const char* col : {"AA", "AB", "AC"})
     EXPECT_NE(std::find(hidden.begin(), hidden.end(), col), hidden.end()) << col;
-  // Method 1 measures (I open, white), method 3 takes the emission (P open).
-  EXPECT_FALSE(cells["I5"]["locked"]);
+  EXPECT_EQ(cells["I5"]["locked"], false);
   EXPECT_EQ(cells["I5"]["fill"], "FFFFFF");
-  EXPECT_FALSE(cells["P8"]["locked"]);
+  EXPECT_EQ(cells["P5"]["locked"], true);
+  EXPECT_EQ(cells["P5"]["fill"], "D9D9D9");
   EXPECT_EQ(cells["P5"]["text"], "50");
   EXPECT_EQ(cells["R5"]["text"], "52.631579");
   EXPECT_EQ(cells["U5"]["text"], "63.16");
