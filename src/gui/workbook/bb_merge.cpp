@@ -208,6 +208,7 @@ bool TfrmBBMerge::event(QEvent* event) {
       book_->Restore(PathOf(notice->text()));
       return true;
     }
+    if (LoadEnvNotice(notice->code(), notice->text())) return true;
     base::LogDebug("TfrmBBMerge notice " + std::to_string(static_cast<int>(notice->code())));
     return true;
   }

@@ -61,6 +61,8 @@ class TfrmBBMerge : public QWidget, public Published, private workbook::ReportVi
   void dxExcelActiveSheetChanged(int sheet);
   void bt_clearClick();
   void ShowSelection(int row, int col);
+  // Codes 121, 123 and 124: tax-source rows loaded into the sheet (bb_merge_env.cpp).
+  bool LoadEnvNotice(base::NoticeCode code, const QString& text);
 
   std::unique_ptr<workbook::ReportBook> book_;
   QStackedWidget* RzPageControl1_;
