@@ -181,7 +181,8 @@ void BM_EngineWritesTheSameCells(benchmark::State& state) {
       }
     }
     sheet::Sheet& main = book->GetSheet(0);
-    for (int r = 0; r <= main.UsedRange().bottom; ++r) main.SetRowHeight(r, 20);
+    const sheet::Range used = main.UsedRange();
+    for (int r = used.top; r <= used.bottom; ++r) main.SetRowHeight(r, 20);
     book->EndBatch();
     if (!sheet::SaveXlsx(*book, out, &error)) state.SkipWithError(error.c_str());
   }

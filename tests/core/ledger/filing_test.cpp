@@ -88,8 +88,8 @@ TEST_F(FilingFixture, CheckRefusesOrFiltersTheSelection) {
     const size_t before = Messages().size();
     book_.table.MoveTo(0);
     EXPECT_EQ(CheckFilingSelection(Ledger(), c.by_period, &book_.table), c.passes);
-    const std::vector<std::string> shown(Messages().begin() + static_cast<long>(before),
-                                         Messages().end());
+    const std::vector<std::string> all = Messages();
+    const std::vector<std::string> shown(all.begin() + static_cast<long>(before), all.end());
     EXPECT_EQ(shown, c.messages);
     EXPECT_EQ(Ticked(), c.ticked);
     EXPECT_FALSE(ui_.wait_visible());
