@@ -20,6 +20,7 @@ struct Options {
   std::string key = SIM_DEFAULT_KEY_FILE;
   bool plain_http = false;
   bool any_password = false;
+  bool validate_ledger = false;
   bool list_accounts = false;
   bool help = false;
 };
@@ -56,6 +57,8 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
       o->plain_http = true;
     } else if (arg == "--any-password") {
       o->any_password = true;
+    } else if (arg == "--validate-ledger") {
+      o->validate_ledger = true;
     } else if (arg == "--list-accounts") {
       o->list_accounts = true;
     } else {
@@ -103,6 +106,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   state.behaviour.any_password = options.any_password;
+  state.behaviour.validate_ledger = options.validate_ledger;
 
   std::unique_ptr<httplib::Server> server;
   if (options.plain_http) {

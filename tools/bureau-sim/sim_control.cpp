@@ -23,6 +23,7 @@ std::string HelpText() {
   return R"(bureau-sim: a local stand-in for the provincial e-tax bureau.
 
 Usage: bureau-sim --port PORT --data DIR [--plain-http] [--demo DIR] [--key FILE]
+                  [--any-password] [--validate-ledger]
        bureau-sim --list-accounts [--demo DIR]
 
   --port PORT      port on 127.0.0.1; 0 picks a free one
@@ -32,6 +33,15 @@ Usage: bureau-sim --port PORT --data DIR [--plain-http] [--demo DIR] [--key FILE
                    env_sources.json, entrusted.json); default: the repository's data/demo
   --key FILE       private key of the demo password key pair (RSA-OAEP SHA-256, Base64)
   --any-password   accept every password
+  --validate-ledger
+                   check stamp-duty collection uploads from the ledger (dosjsc.do with
+                   sbxmdm "yhslfsycj"): member order sbxmdm, sssq_q, sssq_z, sjdata; dates;
+                   one part "yhslfsymxb" whose data starts with clientVersion; every
+                   sbxxList row complete, codes without "|", sl_1 set, ynse within a cent of
+                   jsjehjs x sl_1; each sbxxmxList syuuid a row uuid; hzsbxxList sums equal
+                   to sbxxList's. A violation answers resultCode "400199" with a Chinese
+                   resultMsg naming it; stored uploads carry "ledgerValidation" ("ok" or
+                   the violation). Also /__sim/config "validateLedger"; off after a reset.
   --list-accounts  print "credit code<TAB>password<TAB>name" per demo enterprise and exit
 
 The first line printed is the base URL, e.g. https://127.0.0.1:43521.
@@ -55,7 +65,8 @@ Control paths (JSON bodies sent as application/json; any size):
   POST /__sim/reset                reloads the demo data, forgets sessions, journal, uploads,
                                    faults and behaviour switches
   POST /__sim/config               {"anyPassword":bool, "unauthenticated":"json"|"redirect",
-                                    "ticketCookie":bool, "sessionMinutes":N}
+                                    "ticketCookie":bool, "sessionMinutes":N,
+                                    "validateLedger":bool}
   POST /__sim/account              {"user":ID, "place":INDEX, "set":{member:value...}}
                                    changes a place of the account (e.g. nsrmc, djxh, gnlb,
                                    YHSMXCJSCSL, sfzxx) or, with "password", its password
@@ -143,6 +154,7 @@ void InstallControlRoutes(httplib::Server& server, State& state) {
     b.unauthenticated = body.value("unauthenticated", b.unauthenticated);
     b.ticket_cookie = body.value("ticketCookie", b.ticket_cookie);
     b.session_minutes = body.value("sessionMinutes", b.session_minutes);
+    b.validate_ledger = body.value("validateLedger", b.validate_ledger);
     AnswerJson(res, Json{{"ok", true}});
   });
   server.Post("/__sim/account", [&state](const httplib::Request& req, httplib::Response& res) {

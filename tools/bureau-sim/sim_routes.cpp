@@ -5,6 +5,8 @@
 #include <fstream>
 #include <thread>
 
+#include "sim_ledger_check.h"
+
 namespace fs = std::filesystem;
 
 namespace sim {
@@ -405,6 +407,8 @@ void StoreImport(State& state, const httplib::Request& req, httplib::Response& r
   Json params = Json::object();
   for (const auto& [k, v] : req.params) params[k] = v;
   std::lock_guard lock(state.mu);
+  const std::optional<std::string> ledger =
+      LedgerVerdict(state.behaviour.validate_ledger, req.path, body, req.body);
   state.uploads.push_back(Json{{"seq", state.next_seq},
                                {"kind", "json"},
                                {"path", req.path},
@@ -412,6 +416,8 @@ void StoreImport(State& state, const httplib::Request& req, httplib::Response& r
                                {"session", s.id},
                                {"body", body},
                                {"parts", parts}});
+  if (ledger) state.uploads.back()["ledgerValidation"] = *ledger;
+  if (ledger && *ledger != "ok") return AnswerJson(res, Result("400199", *ledger));
   AnswerJson(res, Success(Json{{"count", body.is_object() ? body.size() : 0}}));
 }
 

@@ -43,6 +43,8 @@ struct Behaviour {
   bool ticket_cookie = false;
   // Sessions unused for longer end on the bureau's side; 0 keeps them.
   int session_minutes = 0;
+  // Stamp-duty collection uploads from the ledger are checked (sim_ledger_check.h).
+  bool validate_ledger = false;
 };
 
 class State {

@@ -1,9 +1,5 @@
 #include "core/ledger/ledger_export.h"
 
-#include <fstream>
-#include <sstream>
-
-#include "core/base/atomic_file.h"
 #include "core/base/messages.h"
 #include "core/base/ui_port.h"
 #include "core/ledger/ledger_sheet.h"
@@ -12,15 +8,6 @@
 
 namespace mbtq::ledger {
 namespace {
-
-bool CopyFile(const std::filesystem::path& from, const std::filesystem::path& to) {
-  std::ifstream in(from, std::ios::binary);
-  if (!in) return false;
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  base::AtomicFile out(to);
-  return out.ok() && out.Write(bytes.str()) && out.Commit();
-}
 
 bool Fail(std::string_view message) {
   base::ShowMsg(nullptr, message);
@@ -37,7 +24,7 @@ bool ExportLedger(const LedgerBook& book, const std::filesystem::path& template_
   const std::filesystem::path work = work_dir / kExportWorkCopy;
   std::error_code ec;
   std::filesystem::create_directories(work_dir, ec);
-  if (!CopyFile(template_file, work)) return Fail("准备数据导出失败！");
+  if (!CopyWorkFile(template_file, work)) return Fail("准备数据导出失败！");
   std::string error;
   std::unique_ptr<sheet::Workbook> workbook = sheet::LoadXlsx(work, &error);
   if (!workbook || !IsLedgerWorkbook(*workbook)) return Fail("导出失败，模板文件有误！");

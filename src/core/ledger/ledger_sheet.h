@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <filesystem>
 #include <string_view>
 
 #include "core/sheet/workbook.h"
@@ -39,5 +40,8 @@ inline constexpr std::string_view kExportWorkCopy = "tmpYhs.xlsx";
 
 // The first sheet exists, is visible and carries the ledger caption.
 bool IsLedgerWorkbook(const sheet::Workbook& book);
+
+// Copies a template to its work copy through a temporary file, replacing it.
+bool CopyWorkFile(const std::filesystem::path& from, const std::filesystem::path& to);
 
 }  // namespace mbtq::ledger

@@ -49,6 +49,8 @@ struct LedgerState {
   TRsbinfo CurrentFiling;
   bool FilingByPeriod = false;
   base::Json FilingDetails = base::Json::array();
+  // The ledger uuids that went into FilingDetails: the rows an accepted upload marks filed.
+  std::vector<std::string> FilingUuids;
   int SubItemRow = 0;
   bool SelectAllState = false;
   std::vector<std::string> RateCache;

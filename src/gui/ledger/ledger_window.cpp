@@ -83,8 +83,7 @@ TfrmYhsTz::TfrmYhsTz(QWidget* parent) : QWidget(parent) {
   root->addWidget(pages_, 1);
   BuildEntryPage();
   BuildManagementPage();
-  page_show = new QWidget(pages_);
-  page_show->setObjectName("page_show");
+  BuildSheetPage();
   pages_->addTab(page_new, QString::fromUtf8("新增台账"));
   pages_->addTab(page_mng, QString::fromUtf8("台账管理"));
   pages_->addTab(page_show, QString::fromUtf8("采集表"));

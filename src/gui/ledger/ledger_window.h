@@ -13,12 +13,14 @@
 #include <QTabWidget>
 #include <QWidget>
 #include <map>
+#include <memory>
 
 #include "core/ledger/entry_form.h"
 #include "core/ledger/ledger_grid.h"
 #include "core/ledger/ledger_query.h"
 #include "gui/kit/grid/grid_view.h"
 #include "gui/kit/launcher/form_launcher.h"
+#include "gui/kit/spreadsheet/spreadsheet_view.h"
 
 namespace mbtq::gui {
 
@@ -63,6 +65,15 @@ class TfrmYhsTz : public QWidget, public Published {
   void bt_importClick();
   ledger::LedgerCriteria Criteria() const;
 
+  // Filing: generation from the ticked rows and the sheet page (ledger_filing.cpp).
+  void bt_sbClick(QPushButton* sender);
+  void LoadFilingSheet();
+  void dxExcelActiveCellChanging(int row, int col);
+  void cbb_listChange();
+  void bt_uploadClick();
+  SpreadsheetView* dxExcel() const { return dxExcel_; }
+  QComboBox* SubItemList() const { return cbb_list; }
+
   // Enables or disables a button and paints it blue or grey.
   static void SetButtonState(QPushButton* button, bool on);
 
@@ -83,6 +94,8 @@ class TfrmYhsTz : public QWidget, public Published {
   void BuildToolbar();
   void BuildEntryPage();
   void BuildManagementPage();
+  void BuildSheetPage();
+  void PlaceSubItemList();
   void FirstShow();
   void LoadSchemaAndLists();
   bool LoadCodeTables();
@@ -128,6 +141,11 @@ class TfrmYhsTz : public QWidget, public Published {
   GridView* grid_ = nullptr;
   QMenu* pop_grid = nullptr;
   QAction* N1 = nullptr;
+  SpreadsheetView* dxExcel_ = nullptr;
+  QLabel* lbl_nr = nullptr;
+  QPushButton* bt_upload = nullptr;
+  std::shared_ptr<sheet::Workbook> filing_book_;
+  bool uploading_ = false;
 };
 
 }  // namespace mbtq::gui
