@@ -23,10 +23,6 @@ const Json* MemberOf(const Json& object, std::string_view name) {
   return it == object.end() ? nullptr : &*it;
 }
 
-std::string CompactText(const Json& value) {
-  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
-
 std::string MemberText(const Json& object, std::string_view name) {
   const Json* member = MemberOf(object, name);
   if (!member || member->is_null()) return {};

@@ -25,7 +25,4 @@ std::string MemberText(const Json& object, std::string_view name);
 // The member, or null when it is missing or `object` is no object.
 const Json* MemberOf(const Json& object, std::string_view name);
 
-// The compact text of a document; invalid UTF-8 in its strings is replaced, never thrown on.
-std::string CompactText(const Json& value);
-
 }  // namespace mbtq::base

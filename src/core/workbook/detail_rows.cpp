@@ -1,6 +1,7 @@
 #include "core/workbook/detail_rows.h"
 
 #include "core/base/decimal_text.h"
+#include "core/base/json_text.h"
 #include "core/base/log.h"
 #include "core/base/text_utils.h"
 #include "core/bureau/session.h"
