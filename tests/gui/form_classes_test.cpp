@@ -11,6 +11,7 @@
 #include "gui/collect/swsjcj.h"
 #include "gui/demo/test_window.h"
 #include "gui/kit/launcher/form_launcher.h"
+#include "gui/ledger/grid_input.h"
 #include "gui/ledger/ledger_window.h"
 #include "gui/pickers/bak_manager.h"
 #include "gui/pickers/nsr_choose.h"
@@ -41,6 +42,8 @@ TEST(FormClassesTest, EveryLandedWindowClassIsCreatedByItsName) {
        [](QWidget* w) { return qobject_cast<TfrmBB_SSSQ*>(w) != nullptr; }},
       {"TfrmDataExport", "frmDataExport",
        [](QWidget* w) { return qobject_cast<TfrmDataExport*>(w) != nullptr; }},
+      {"TfrmGridInput", "frmGridInput",
+       [](QWidget* w) { return qobject_cast<TfrmGridInput*>(w) != nullptr; }},
       {"TfrmBakManager", "frmBakManager",
        [](QWidget* w) { return qobject_cast<TfrmBakManager*>(w) != nullptr; }},
       {"TfrmTest", "frmTest", [](QWidget* w) { return qobject_cast<TfrmTest*>(w) != nullptr; }},

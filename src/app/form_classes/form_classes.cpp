@@ -7,6 +7,7 @@
 #include "gui/collect/swsjcj.h"
 #include "gui/demo/test_window.h"
 #include "gui/kit/launcher/form_launcher.h"
+#include "gui/ledger/grid_input.h"
 #include "gui/ledger/ledger_window.h"
 #include "gui/pickers/bak_manager.h"
 #include "gui/pickers/nsr_choose.h"
@@ -24,6 +25,7 @@ void RegisterFormClasses() {
   RegisterFormClass("TfrmBB_SSSQ", [] { return new gui::TfrmBB_SSSQ; });
   RegisterFormClass("TfrmBakManager", [] { return new gui::TfrmBakManager; });
   RegisterFormClass("TfrmDataExport", [] { return new gui::TfrmDataExport; });
+  RegisterFormClass("TfrmGridInput", [] { return new gui::TfrmGridInput; });
   RegisterFormClass("TfrmBBMerge", [] { return new gui::TfrmBBMerge; });
   RegisterFormClass("TfrmNsrChoose", [] { return new gui::TfrmNsrChoose; });
   RegisterFormClass("TfrmSwsjcj", [] { return new gui::TfrmSwsjcj; });

@@ -180,6 +180,7 @@ void TfrmBBMerge::dxExcelActiveCellChanging(int row, int col) {
       return;
     }
     editors_->Open(request);
+    if (request.kind == workbook::EditorKind::kPicker) OpenPicker(request);
   } catch (const std::exception& e) {
     base::ReportError(std::string("系统异常：") + e.what());
   }
@@ -209,6 +210,11 @@ bool TfrmBBMerge::event(QEvent* event) {
       return true;
     }
     if (LoadEnvNotice(notice->code(), notice->text())) return true;
+    if (notice->code() == base::NoticeCode::kPickerAnswer ||
+        notice->code() == base::NoticeCode::kDetailRows) {
+      HandlePickerNotice(notice->code(), notice->text());
+      return true;
+    }
     base::LogDebug("TfrmBBMerge notice " + std::to_string(static_cast<int>(notice->code())));
     return true;
   }

@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "core/workbook/picker_answer.h"
 #include "core/workbook/report_book.h"
 #include "core/workbook/request_json.h"
 #include "gui/kit/launcher/form_launcher.h"
@@ -63,6 +64,10 @@ class TfrmBBMerge : public QWidget, public Published, private workbook::ReportVi
   void ShowSelection(int row, int col);
   // Codes 121, 123 and 124: tax-source rows loaded into the sheet (bb_merge_env.cpp).
   bool LoadEnvNotice(base::NoticeCode code, const QString& text);
+  // Pickers launched from a cell and their answers (bb_merge_pickers.cpp).
+  void OpenPicker(const workbook::EditorRequest& request);
+  void LaunchPicker(const workbook::EditorRequest& request, int sheet);
+  void HandlePickerNotice(base::NoticeCode code, const QString& text);
 
   std::unique_ptr<workbook::ReportBook> book_;
   QStackedWidget* RzPageControl1_;
@@ -81,6 +86,7 @@ class TfrmBBMerge : public QWidget, public Published, private workbook::ReportVi
   QAction* N1_;
   CellEditors* editors_;
   bool events_attached_ = true;
+  workbook::PickerTarget picker_target_;  // where the open picker's answer goes
 };
 
 }  // namespace mbtq::gui
