@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTest>
+#include <QTimer>
 
 #include "core/sheet/xlsx/xlsx_reader.h"
 #include "gui/kit/launcher/form_launcher.h"
@@ -22,6 +24,12 @@ class BBMergeTest : public test::ReportFixture {
   void SetUp() override {
     test::App();
     ReportFixture::SetUp();
+    // Environmental workbooks open the quick selection once shown; these tests close it.
+    dismiss_.callOnTimeout([] {
+      auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (modal && modal->inherits("mbtq::gui::TfrmQuickSel")) modal->reject();
+    });
+    dismiss_.start(20);
   }
   std::unique_ptr<TfrmBBMerge> OpenWindow(const std::string& sbxmdm,
                                           const std::string& sbbddm = "") {
@@ -30,8 +38,10 @@ class BBMergeTest : public test::ReportFixture {
     EXPECT_TRUE(window->SetInfo(QString::fromStdString(Filter(sbxmdm, sbbddm))))
         << (Messages().empty() ? "" : Messages().back());
     window->show();
+    QApplication::processEvents();
     return window;
   }
+  QTimer dismiss_;
   // Clicks the middle of a cell of the view.
   static void ClickCell(SpreadsheetView* view, int row, int col) {
     const QRect rect = view->CellRectIn(view->viewport(), row, col);

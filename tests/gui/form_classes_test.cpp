@@ -15,6 +15,7 @@
 #include "gui/ledger/ledger_window.h"
 #include "gui/pickers/bak_manager.h"
 #include "gui/pickers/nsr_choose.h"
+#include "gui/pickers/quick_sel.h"
 #include "gui/start/login_dialog.h"
 #include "gui/workbook/bb_merge.h"
 #include "qt_app.h"
@@ -34,6 +35,8 @@ TEST(FormClassesTest, EveryLandedWindowClassIsCreatedByItsName) {
        [](QWidget* w) { return qobject_cast<TFrmLogin_check*>(w) != nullptr; }},
       {"TfrmNsrChoose", "frmNsrChoose",
        [](QWidget* w) { return qobject_cast<TfrmNsrChoose*>(w) != nullptr; }},
+      {"TfrmQuickSel", "frmQuickSel",
+       [](QWidget* w) { return qobject_cast<TfrmQuickSel*>(w) != nullptr; }},
       {"TfrmSwsjcj", "frmSwsjcj",
        [](QWidget* w) { return qobject_cast<TfrmSwsjcj*>(w) != nullptr; }},
       {"TfrmBBMerge", "frmBBMerge",

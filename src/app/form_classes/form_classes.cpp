@@ -11,6 +11,7 @@
 #include "gui/ledger/ledger_window.h"
 #include "gui/pickers/bak_manager.h"
 #include "gui/pickers/nsr_choose.h"
+#include "gui/pickers/quick_sel.h"
 #include "gui/start/login_dialog.h"
 #include "gui/workbook/bb_merge.h"
 
@@ -28,6 +29,7 @@ void RegisterFormClasses() {
   RegisterFormClass("TfrmGridInput", [] { return new gui::TfrmGridInput; });
   RegisterFormClass("TfrmBBMerge", [] { return new gui::TfrmBBMerge; });
   RegisterFormClass("TfrmNsrChoose", [] { return new gui::TfrmNsrChoose; });
+  RegisterFormClass("TfrmQuickSel", [] { return new gui::TfrmQuickSel; });
   RegisterFormClass("TfrmSwsjcj", [] { return new gui::TfrmSwsjcj; });
   RegisterFormClass("TfrmTest", [] { return new gui::TfrmTest; });
   RegisterFormClass("TfrmYhsTz", [] { return new gui::TfrmYhsTz; });

@@ -9,6 +9,8 @@
 #include "core/base/text_utils.h"
 #include "core/bureau/env_rows.h"
 #include "core/bureau/saved_env_rows.h"
+#include "core/bureau/session.h"
+#include "core/workbook/copy_path.h"
 #include "core/workbook/report_book.h"
 
 namespace mbtq::workbook {
@@ -23,6 +25,11 @@ std::string TimeText() { return base::FormatDate(base::LocalNow(), "hhnnss"); }
 }  // namespace
 
 bool ReportBook::Restore(const std::filesystem::path& file) {
+  if (!IsTemplateCopy(bureau::Session().SavedDir(), sTemplateTitle_, file)) {
+    base::ReportError("拒绝加载保存目录以外的文件：" + file.string());
+    Fail("无法加载该文件：" + file.string());
+    return false;
+  }
   const bool env = base::EqualsNoCase(sbxmdm_, "hbssycj");
   std::string error;
   if (env && !bureau::TemplateUnchanged(sTemplateFile_, file, 4, 4, &error)) {

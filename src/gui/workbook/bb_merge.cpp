@@ -101,6 +101,8 @@ TfrmBBMerge::TfrmBBMerge(QWidget* parent) : QWidget(parent) {
   connect(dxExcel_, &SpreadsheetView::ActiveSheetChanged, this,
           &TfrmBBMerge::dxExcelActiveSheetChanged);
   connect(bt_clear_, &QPushButton::clicked, this, &TfrmBBMerge::bt_clearClick);
+  connect(bt_del_, &QPushButton::clicked, this, &TfrmBBMerge::bt_delClick);
+  connect(bt_quick_, &QPushButton::clicked, this, &TfrmBBMerge::bt_quickClick);
   connect(bt_temp_, &QPushButton::clicked, this, [this] {
     editors_->HideAll();  // a pending edit belongs in the copy
     book_->SaveCached(true);
@@ -196,7 +198,9 @@ void TfrmBBMerge::bt_clearClick() {
 void TfrmBBMerge::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   PlaceSelectionLabel();
-  if (base::EqualsNoCase(book_->sbxmdm(), "hbssycj")) bt_quick_->click();
+  // After the showing ends: the quick selection runs modally.
+  if (base::EqualsNoCase(book_->sbxmdm(), "hbssycj"))
+    QMetaObject::invokeMethod(bt_quick_, &QPushButton::click, Qt::QueuedConnection);
 }
 
 bool TfrmBBMerge::event(QEvent* event) {

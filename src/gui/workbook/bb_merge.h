@@ -45,6 +45,9 @@ class TfrmBBMerge : public QWidget, public Published, private workbook::ReportVi
   // Builds the bureau's request (JSON, or XML for the cigarette return); a failure's message
   // is shown. The sheet active before stays active.
   bool BuildRequest(workbook::RequestResult* request);
+  // 删除行 / N1 (bb_merge_rows.cpp) and the quick selection (bb_merge_quick.cpp).
+  void bt_delClick();
+  void bt_quickClick();
 
  protected:
   bool event(QEvent* event) override;

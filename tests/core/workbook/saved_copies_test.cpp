@@ -102,8 +102,22 @@ TEST_F(ReportCopiesTest, RestoredEnvironmentalRowsOfChangedSourcesAreEmptiedOnce
   EXPECT_NE(Log().find("==========checkExcelInfo end:1"), std::string::npos);
   // A copy whose headings differ from the template is refused; the workbook stays.
   sheet::Workbook* before = book.Book();
-  EXPECT_FALSE(book.Restore(dir_ / "template" / "固废计算.xlsx"));
+  const fs::path other = book.CopiesFolder() / "temp" / "other.xlsx";
+  fs::copy_file(dir_ / "template" / "固废计算.xlsx", other);
+  EXPECT_FALSE(book.Restore(other));
+  EXPECT_EQ(Messages().back(), "税源需要申报的内容已发生变化，不予加载之前的数据！");
   EXPECT_EQ(book.Book(), before);
+  // Only .xlsx copies below the template's own saved folder are opened.
+  const fs::path outside = dir_ / "outside.xlsx";
+  fs::copy_file(copy, outside);
+  const fs::path elsewhere[] = {outside, book.CopiesFolder() / ".." / ".." / ".." / "outside.xlsx",
+                                dir_ / "saved" / "固废计算" / "x.xlsx", copy.string() + ".txt",
+                                fs::path("temp") / copy.filename()};
+  for (const fs::path& file : elsewhere) {
+    EXPECT_FALSE(book.Restore(file)) << file;
+    EXPECT_EQ(Messages().back(), "无法加载该文件：" + file.string()) << file;
+    EXPECT_EQ(book.Book(), before) << file;
+  }
 }
 
 }  // namespace
