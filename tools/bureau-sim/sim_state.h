@@ -43,6 +43,10 @@ struct Behaviour {
   bool ticket_cookie = false;
   // Sessions unused for longer end on the bureau's side; 0 keeps them.
   int session_minutes = 0;
+  // Imports and uploads are checked as the bureau would (sim_validate.h).
+  bool validate = true;
+  // The entrusted-collection answer: "" (computed), "ok", "checks" or "empty".
+  std::string wtdz_answer;
 };
 
 class State {
@@ -57,6 +61,8 @@ class State {
   PasswordOpener opener;
   const std::filesystem::path demo_dir;
   const std::filesystem::path data_dir;
+  // The program folder whose tax_sb.db the validation reads; empty: not checked.
+  std::filesystem::path appdir;
   const bool https;
   Behaviour behaviour;
   std::map<std::string, Session> sessions;
