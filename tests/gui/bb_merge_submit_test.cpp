@@ -3,18 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
-#include <QLabel>
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
 #include <QTimer>
 
 #include "core/platform/desktop.h"
+#include "fake_ui.h"
 #include "gui/kit/launcher/form_result_event.h"
 #include "gui/kit/qt_ui_port.h"
 #include "gui/workbook/bb_merge.h"
 #include "qt_app.h"
-#include "fake_ui.h"
 #include "report_fixture.h"
 
 namespace mbtq::gui {
@@ -27,8 +27,8 @@ class BBMergeSubmitTest : public test::ReportFixture {
     ReportFixture::SetUp();
     if (HasFatalFailure()) return;
     bureau::Session().SetSavedDir(dir_ / "saved");
-    previous_launcher_ = platform::SetDesktopLauncher(
-        [this](const std::vector<std::string>& argv, std::string*) {
+    previous_launcher_ =
+        platform::SetDesktopLauncher([this](const std::vector<std::string>& argv, std::string*) {
           opened_.push_back(argv.back());
           return true;
         });
@@ -43,10 +43,9 @@ class BBMergeSubmitTest : public test::ReportFixture {
   void FillLand(TfrmBBMerge& window) {
     sheet::Sheet* s = window.Book().Book()->FindSheet("城镇土地使用税申报-土地信息采集");
     ASSERT_NE(s, nullptr);
-    const std::pair<int, const char*> cells[] = {{1, "TD001"},  {3, "地块一"},
-                                                 {9, "2020-01-01"}, {10, "100"},
-                                                 {11, "330106|西湖区"}, {21, "1|一级"},
-                                                 {23, "2026-01-01"}};
+    const std::pair<int, const char*> cells[] = {
+        {1, "TD001"},          {3, "地块一"},  {9, "2020-01-01"}, {10, "100"},
+        {11, "330106|西湖区"}, {21, "1|一级"}, {23, "2026-01-01"}};
     for (const auto& [col, text] : cells) s->SetText(5, col, text);
     window.dxExcel()->update();
   }
@@ -95,12 +94,12 @@ TEST_F(BBMergeSubmitTest, TheQuestionsStandOverTheGreyedWindowAndThePageOpens) {
   FillLand(window);
   BoxSeen question;
   BoxSeen success;
-  Answer(window, QMessageBox::Yes, "bb_merge_submit_question", &question, [&] {
-    Answer(window, QMessageBox::Yes, "bb_merge_submit_success", &success);
-  });
+  Answer(window, QMessageBox::Yes, "bb_merge_submit_question", &question,
+         [&] { Answer(window, QMessageBox::Yes, "bb_merge_submit_success", &success); });
   window.bt_save()->click();
   base::SetUi(fake);
-  EXPECT_EQ(question.text, QString::fromUtf8("城镇土地使用税申报-土地信息采集 共 1 行数据\r\n\r\n确认提交？"));
+  EXPECT_EQ(question.text,
+            QString::fromUtf8("城镇土地使用税申报-土地信息采集 共 1 行数据\r\n\r\n确认提交？"));
   EXPECT_FALSE(question.save_enabled);
   EXPECT_EQ(success.text, QString::fromUtf8("数据上传成功！是否前往页面查看？"));
   EXPECT_FALSE(success.save_enabled);

@@ -39,8 +39,8 @@ class FirstFilingTest : public test::ReportFixture {
     bureau::Session().Reset();
     bureau::Session().CreateSharedObjects();
     net::ClearSessionCookie();
-    previous_launcher_ = platform::SetDesktopLauncher(
-        [this](const std::vector<std::string>& argv, std::string*) {
+    previous_launcher_ =
+        platform::SetDesktopLauncher([this](const std::vector<std::string>& argv, std::string*) {
           opened_.push_back(argv.back());
           return true;
         });
@@ -55,7 +55,9 @@ class FirstFilingTest : public test::ReportFixture {
     main.ClickItem(QString::fromUtf8(group), QString::fromUtf8(caption));
     auto* form = qobject_cast<TfrmBBMerge*>(FindOwnedForm("frmBBMerge"));
     EXPECT_NE(form, nullptr) << caption;
-    if (form) EXPECT_NE(form->Book().Book(), nullptr) << caption;
+    if (form) {
+      EXPECT_NE(form->Book().Book(), nullptr) << caption;
+    }
     return form;
   }
   static void Put(TfrmBBMerge& form, const std::string& sheet, const std::string& cell,
@@ -68,8 +70,7 @@ class FirstFilingTest : public test::ReportFixture {
     ASSERT_TRUE(form.Book().WriteCell(s->index(), row, col, sheet::CellValue::Text(text)))
         << sheet << "!" << cell;
   }
-  static std::string Cell(const TfrmBBMerge& form, const std::string& sheet,
-                          const std::string& cell) {
+  static std::string Cell(TfrmBBMerge& form, const std::string& sheet, const std::string& cell) {
     int row = 0;
     int col = 0;
     EXPECT_TRUE(sheet::ParseCellName(cell, &row, &col));
@@ -156,15 +157,15 @@ TEST_F(FirstFilingTest, FromTheLoginToTheUploads) {
   form = Open(main, "数据申报", "代扣代缴");
   ASSERT_NE(form, nullptr);
   const std::string dk = "代扣代缴、代收代缴税款明细报告表";
-  for (const auto& [cell, text] : std::vector<std::pair<std::string, std::string>>{
-           {"B2", "91330106MA27XK3L5D"},
-           {"C2", "杭州青禾科技有限公司"},
-           {"D2", "10101|增值税"},
-           {"E2", "101010101|货物"},
-           {"F2", "2026-10-01"},
-           {"G2", "2026-12-31"},
-           {"I2", "1000"},
-           {"L2", "0.03"}})
+  for (const auto& [cell, text] :
+       std::vector<std::pair<std::string, std::string>>{{"B2", "91330106MA27XK3L5D"},
+                                                        {"C2", "杭州青禾科技有限公司"},
+                                                        {"D2", "10101|增值税"},
+                                                        {"E2", "101010101|货物"},
+                                                        {"F2", "2026-10-01"},
+                                                        {"G2", "2026-12-31"},
+                                                        {"I2", "1000"},
+                                                        {"L2", "0.03"}})
     Put(*form, dk, cell, text);
   form->bt_save()->click();
   EXPECT_EQ(LastMessage(), "数据上传成功！是否前往页面查看？");
@@ -178,14 +179,14 @@ TEST_F(FirstFilingTest, FromTheLoginToTheUploads) {
   form = Open(main, "信息采集", "城镇土地使用税税源采集模板");
   ASSERT_NE(form, nullptr);
   const std::string land = "城镇土地使用税申报-土地信息采集";
-  for (const auto& [cell, text] : std::vector<std::pair<std::string, std::string>>{
-           {"B6", "TD001"},
-           {"D6", "地块一"},
-           {"J6", "2020-01-01"},
-           {"K6", "100"},
-           {"L6", "330106|西湖区"},
-           {"V6", "1|一级"},
-           {"X6", "2026-01-01"}})
+  for (const auto& [cell, text] :
+       std::vector<std::pair<std::string, std::string>>{{"B6", "TD001"},
+                                                        {"D6", "地块一"},
+                                                        {"J6", "2020-01-01"},
+                                                        {"K6", "100"},
+                                                        {"L6", "330106|西湖区"},
+                                                        {"V6", "1|一级"},
+                                                        {"X6", "2026-01-01"}})
     Put(*form, land, cell, text);
   form->bt_save()->click();
   EXPECT_EQ(LastMessage(), "数据上传成功！是否前往页面查看？");
@@ -195,9 +196,14 @@ TEST_F(FirstFilingTest, FromTheLoginToTheUploads) {
   form = Open(main, "数据申报", "卷烟消费税纳税申报表（批发）");
   ASSERT_NE(form, nullptr);
   const std::string cig = "卷烟批发企业月份销售明细清单";
-  for (const auto& [cell, text] : std::vector<std::pair<std::string, std::string>>{
-           {"A4", "1"}, {"B4", "6901028001"}, {"C4", "中华"}, {"D4", "1|甲类"},
-           {"E4", "2|批发"}, {"F4", "10"}, {"G4", "30"}})
+  for (const auto& [cell, text] :
+       std::vector<std::pair<std::string, std::string>>{{"A4", "1"},
+                                                        {"B4", "6901028001"},
+                                                        {"C4", "中华"},
+                                                        {"D4", "1|甲类"},
+                                                        {"E4", "2|批发"},
+                                                        {"F4", "10"},
+                                                        {"G4", "30"}})
     Put(*form, cig, cell, text);
   form->bt_save()->click();
   const fs::path xml = form->Book().CopiesFolder() / "save.xml";

@@ -419,8 +419,7 @@ void StoreImport(State& state, const httplib::Request& req, httplib::Response& r
   for (const auto& [k, v] : req.params) params[k] = v;
   bool validate = false;
   const Sender sender = SenderOf(state, s, &validate);
-  const Verdict verdict =
-      validate ? CheckImport(state.appdir, req.path, body, sender) : Verdict{};
+  const Verdict verdict = validate ? CheckImport(state.appdir, req.path, body, sender) : Verdict{};
   std::lock_guard lock(state.mu);
   state.uploads.push_back(Json{{"seq", state.next_seq},
                                {"kind", "json"},

@@ -109,10 +109,12 @@ Json EntrustedAnswer(const std::string& mode, const std::filesystem::path& store
       const mbtq::sheet::Range used = sheet->UsedRange();
       for (int row = 8; used.IsValid() && row <= used.bottom; ++row) {
         bool filled = false;
-        for (int col = 0; col < 27 && !filled; ++col) filled = !sheet->DisplayText(row, col).empty();
+        for (int col = 0; col < 27 && !filled; ++col)
+          filled = !sheet->DisplayText(row, col).empty();
         if (!filled) continue;
         const std::string line = "第" + std::to_string(row + 1) + "行";
-        if (sheet->DisplayText(row, 0).empty()) must.push_back(line + "被代征单位纳税人识别号不能为空");
+        if (sheet->DisplayText(row, 0).empty())
+          must.push_back(line + "被代征单位纳税人识别号不能为空");
         if (sheet->DisplayText(row, 8).empty()) must.push_back(line + "征收项目不能为空");
         const std::string base = sheet->DisplayText(row, 13);
         if (base.empty() || base == "0") advice.push_back(line + "计税依据为0，请确认");

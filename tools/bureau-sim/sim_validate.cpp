@@ -85,7 +85,8 @@ class RowCheck {
     if (it == row_.end()) return Fail("缺少" + std::string(key));
     if (!it->is_string()) return Fail(std::string(key) + "应为字符串");
     if (compare && it->get<std::string>() != expected)
-      return Fail(std::string(key) + "应为“" + expected + "”，实为“" + it->get<std::string>() + "”");
+      return Fail(std::string(key) + "应为“" + expected + "”，实为“" + it->get<std::string>() +
+                  "”");
     return true;
   }
   bool Number(const char* key, long expected) {
@@ -251,8 +252,7 @@ Verdict CheckStampData(const Json& data, const std::vector<ConfigRow>& config, b
     for (const char* name : {"zspmmc", "zszmmc", "jmxzmc"}) c.Str(name, "", false);
     c.Number("xh", static_cast<long>(i + 1));
     c.Number("hc", static_cast<long>(i + 1));
-    if (c.Str("uuid", "", false) && !uuids.insert(Text(row, "uuid")).second)
-      c.Fail("uuid重复");
+    if (c.Str("uuid", "", false) && !uuids.insert(Text(row, "uuid")).second) c.Fail("uuid重复");
     if (!c.error().empty()) return Refuse(c.error());
   }
   const Json& details = data["sbxxmxList"];
@@ -279,7 +279,8 @@ Verdict CheckPartList(const std::filesystem::path& appdir, const Json& body, con
     }
     return {};
   }
-  if (sbxmdm != "yhslfsycj" && sbxmdm != "ndywwl") return Refuse("未知的申报项目：" + sbxmdm + "！");
+  if (sbxmdm != "yhslfsycj" && sbxmdm != "ndywwl")
+    return Refuse("未知的申报项目：" + sbxmdm + "！");
   const Json* function = FunctionOf(sender, sbxmdm);
   if (function == nullptr) return Refuse("纳税人未开通该功能：" + sbxmdm + "！");
   if (!body.contains("pzxh") || !body["pzxh"].is_string() ||

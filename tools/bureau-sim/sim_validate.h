@@ -32,8 +32,8 @@ Verdict CheckImport(const std::filesystem::path& appdir, const std::string& path
 // A multipart upload: its query (`type`, `sbxmdm`, `sbbddm`, `pzxh`), the names of its file
 // parts and the stored bytes of the part "file".
 Verdict CheckUpload(const std::string& path, const Json& query,
-                    const std::vector<std::string>& part_names,
-                    const std::filesystem::path& stored, const Sender& sender);
+                    const std::vector<std::string>& part_names, const std::filesystem::path& stored,
+                    const Sender& sender);
 
 // The entrusted-collection answer: `mode` "ok", "checks" or "empty" forces one; otherwise the
 // bureau's checks of the stored workbook decide ("000999" with msgList and tsmsgList when any

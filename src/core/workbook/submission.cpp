@@ -74,9 +74,9 @@ std::string FileUploadUrl(std::string_view base, std::string_view sbxmdm, std::s
   if (IsEntrusted(sbxmdm))
     return std::string(base) +
            "/zjgfcsszjdzswjsbweb/fileUploadWtdz?type=wtdz&sbxmdm=" + net::UrlEncodeText(sbxmdm);
-  return std::string(base) + "/zjgfzjdzswjsbweb/FileUploadCwbb?type=sbwjdr&sbxmdm=" +
-         net::UrlEncodeText(sbxmdm) + "&sbbddm=" + net::UrlEncodeText(sbbddm) +
-         "&pzxh=" + net::UrlEncodeText(pzxh);
+  return std::string(base) +
+         "/zjgfzjdzswjsbweb/FileUploadCwbb?type=sbwjdr&sbxmdm=" + net::UrlEncodeText(sbxmdm) +
+         "&sbbddm=" + net::UrlEncodeText(sbbddm) + "&pzxh=" + net::UrlEncodeText(pzxh);
 }
 
 std::string FunctionPageUrl(std::string_view base, std::string_view fwdz, std::string_view ljdz) {
@@ -181,13 +181,11 @@ bool Submission::ImportRequest(const fs::path& path) {
       base::ShowMsg(book_.Owner(), "Err:" + error);
       return false;
     }
-    base::ShowMsg(book_.Owner(),
-                  "申报数据已保存为 " + xml.string() + "，未上传至电子税务局。");
+    base::ShowMsg(book_.Owner(), "申报数据已保存为 " + xml.string() + "，未上传至电子税务局。");
     return false;
   }
   std::string error;
-  const std::string body =
-      request.json.dump(-1, ' ', false, base::Json::error_handler_t::replace);
+  const std::string body = request.json.dump(-1, ' ', false, base::Json::error_handler_t::replace);
   if (!bureau::UploadCollectedData(book_.sbxmdm(), book_.sbbddm(), body, &error)) {
     base::ShowMsg(book_.Owner(), error);
     return false;

@@ -96,8 +96,8 @@ TfrmBBMerge::TfrmBBMerge(QWidget* parent) : QWidget(parent) {
   book_ =
       std::make_unique<workbook::ReportBook>(static_cast<workbook::ReportView*>(this), RefOf(this));
   editors_ = new CellEditors(tsExcel_, dxExcel_, book_.get());
-  submission_ = std::make_unique<workbook::Submission>(
-      *book_, static_cast<workbook::SubmitView*>(this));
+  submission_ =
+      std::make_unique<workbook::Submission>(*book_, static_cast<workbook::SubmitView*>(this));
   connect(bt_save_, &QPushButton::clicked, this, &TfrmBBMerge::bt_saveClick);
   connect(dxExcel_, &SpreadsheetView::ActiveCellChanging, this,
           &TfrmBBMerge::dxExcelActiveCellChanging);

@@ -58,8 +58,8 @@ class SubmissionTest : public test::ReportFixture {
     ReportFixture::SetUp();
     if (HasFatalFailure()) return;
     bureau::Session().SetSavedDir(dir_ / "saved");
-    previous_launcher_ = platform::SetDesktopLauncher(
-        [this](const std::vector<std::string>& argv, std::string*) {
+    previous_launcher_ =
+        platform::SetDesktopLauncher([this](const std::vector<std::string>& argv, std::string*) {
           opened_.push_back(argv.back());
           return true;
         });
@@ -103,27 +103,27 @@ class SubmissionTest : public test::ReportFixture {
     s->SetText(row, col, text);
   }
   void FillLand(ReportBook& book) {
-    for (const auto& [cell, text] : std::vector<std::pair<std::string, std::string>>{
-             {"B6", "TD001"},
-             {"D6", "地块一"},
-             {"J6", "2020-01-01"},
-             {"K6", "100"},
-             {"L6", "330106|西湖区"},
-             {"V6", "1|一级"},
-             {"X6", "2026-01-01"}})
+    for (const auto& [cell, text] :
+         std::vector<std::pair<std::string, std::string>>{{"B6", "TD001"},
+                                                          {"D6", "地块一"},
+                                                          {"J6", "2020-01-01"},
+                                                          {"K6", "100"},
+                                                          {"L6", "330106|西湖区"},
+                                                          {"V6", "1|一级"},
+                                                          {"X6", "2026-01-01"}})
       Put(book, "城镇土地使用税申报-土地信息采集", cell, text);
   }
   void FillWithholding(ReportBook& book) {
     const std::string sheet = "代扣代缴、代收代缴税款明细报告表";
-    for (const auto& [cell, text] : std::vector<std::pair<std::string, std::string>>{
-             {"B2", "91330106MA27XK3L5D"},
-             {"C2", "杭州青禾科技有限公司"},
-             {"D2", "10101|增值税"},
-             {"E2", "101010101|货物"},
-             {"F2", "2026-10-01"},
-             {"G2", "2026-12-31"},
-             {"I2", "1000"},
-             {"L2", "0.03"}})
+    for (const auto& [cell, text] :
+         std::vector<std::pair<std::string, std::string>>{{"B2", "91330106MA27XK3L5D"},
+                                                          {"C2", "杭州青禾科技有限公司"},
+                                                          {"D2", "10101|增值税"},
+                                                          {"E2", "101010101|货物"},
+                                                          {"F2", "2026-10-01"},
+                                                          {"G2", "2026-12-31"},
+                                                          {"I2", "1000"},
+                                                          {"L2", "0.03"}})
       Put(book, sheet, cell, text);
   }
   std::string LastMessage() const {
@@ -243,11 +243,13 @@ TEST_F(SubmissionTest, EveryImportFaultEndsInItsText) {
   const Case cases[] = {
       {"500", Json{{"kind", "status"}, {"status", 500}}, prefix, true},
       {"closed", Json{{"kind", "close"}}, prefix, true},
-      {"html", Json{{"kind", "body"}, {"body", "<html>维护中</html>"}, {"contentType", "text/html"}},
+      {"html",
+       Json{{"kind", "body"}, {"body", "<html>维护中</html>"}, {"contentType", "text/html"}},
        "服务器返回城镇土地使用税税源信息有误1！", false},
-      {"not json", Json{{"kind", "body"}, {"body", "{oops"}}, "服务器返回城镇土地使用税税源信息有误1！",
-       false},
-      {"refused", Json{{"kind", "result"}, {"resultCode", "400100"}, {"resultMsg", "第1行土地面积有误！"}},
+      {"not json", Json{{"kind", "body"}, {"body", "{oops"}},
+       "服务器返回城镇土地使用税税源信息有误1！", false},
+      {"refused",
+       Json{{"kind", "result"}, {"resultCode", "400100"}, {"resultMsg", "第1行土地面积有误！"}},
        "第1行土地面积有误！", false},
       {"expired", Json{{"kind", "unauthenticated"}}, "会话已失效，请重新登录电子税务局！", false},
   };
@@ -267,8 +269,8 @@ TEST_F(SubmissionTest, EveryImportFaultEndsInItsText) {
   }
   EXPECT_TRUE(fs::exists(SavedCopy(book)));  // kept whatever the bureau said
   // The stand-in's own check: a registration number that is not the place's.
-  sim_->Control("/__sim/account", Json{{"user", test::kQinghe.id},
-                                       {"set", Json{{"djxh", "10113301000099999999"}}}});
+  sim_->Control("/__sim/account",
+                Json{{"user", test::kQinghe.id}, {"set", Json{{"djxh", "10113301000099999999"}}}});
   EXPECT_FALSE(submission.Submit());
   EXPECT_NE(LastMessage().find("djxh应为“10113301000099999999”"), std::string::npos)
       << LastMessage();
@@ -306,7 +308,8 @@ TEST_F(SubmissionTest, FileUploadsSendTheSavedCopyAndEndInTheirTexts) {
   const Case cases[] = {
       {"500", Json{{"kind", "status"}, {"status", 500}}, failed + "请求服务出错！\r\n"},
       {"closed", Json{{"kind", "close"}}, failed + "请求服务出错！\r\n"},
-      {"html", Json{{"kind", "body"}, {"body", "<html>维护中</html>"}, {"contentType", "text/html"}},
+      {"html",
+       Json{{"kind", "body"}, {"body", "<html>维护中</html>"}, {"contentType", "text/html"}},
        failed + "服务器返回信息错误！"},
       {"not json", Json{{"kind", "body"}, {"body", "{oops"}}, failed + "服务器返回信息错误！"},
       {"code", Json{{"kind", "body"}, {"body", R"({"code":"2","msg":"文件格式有误"})"}},
@@ -326,7 +329,8 @@ TEST_F(SubmissionTest, FileUploadsSendTheSavedCopyAndEndInTheirTexts) {
   MenuEntry("sb_dkdj")["pzxh"] = "PZ&1";
   EXPECT_FALSE(submission.Submit());
   EXPECT_EQ(LastMessage(), failed + "1 pzxh应为“10013301000000000108”！");
-  EXPECT_EQ(sim_->Requests(kFilePath).back()["query"], "type=sbwjdr&sbxmdm=sb_dkdj&sbbddm=&pzxh=PZ%261");
+  EXPECT_EQ(sim_->Requests(kFilePath).back()["query"],
+            "type=sbwjdr&sbxmdm=sb_dkdj&sbbddm=&pzxh=PZ%261");
   EXPECT_EQ(opened_.size(), 1u);
 }
 
@@ -348,15 +352,15 @@ TEST_F(SubmissionTest, EntrustedAnswersShowTheBureausChecks) {
   const std::string sheet = "委托代征明细报告表";
   const std::string from = book.Book()->FindSheet(sheet)->DisplayText(3, 1);
   const std::string to = book.Book()->FindSheet(sheet)->DisplayText(3, 4);
-  for (const auto& [cell, text] : std::vector<std::pair<std::string, std::string>>{
-           {"A9", "91330106MA2B000002"},
-           {"B9", "杭州某某个体户"},
-           {"I9", "10101|增值税"},
-           {"J9", "101010101|货物"},
-           {"L9", from},
-           {"M9", to},
-           {"N9", "5000"},
-           {"O9", "0.03"}})
+  for (const auto& [cell, text] :
+       std::vector<std::pair<std::string, std::string>>{{"A9", "91330106MA2B000002"},
+                                                        {"B9", "杭州某某个体户"},
+                                                        {"I9", "10101|增值税"},
+                                                        {"J9", "101010101|货物"},
+                                                        {"L9", from},
+                                                        {"M9", to},
+                                                        {"N9", "5000"},
+                                                        {"O9", "0.03"}})
     Put(book, sheet, cell, text);
   FakeView view(ui_);
   Submission submission(book, &view);
@@ -370,10 +374,13 @@ TEST_F(SubmissionTest, EntrustedAnswersShowTheBureausChecks) {
       {"", Json(), true, "上传成功！"},  // the stand-in's checks find nothing
       {"ok", Json(), true, "上传成功！"},
       {"checks", Json(), false,
-       "以下是强制校验项\r\n第9行被代征单位纳税人识别号不能为空 \r\n以下是建议校验项\r\n 第9行计税依据为0，请确认"},
+       "以下是强制校验项\r\n第9行被代征单位纳税人识别号不能为空 \r\n以下是建议校验项\r\n "
+       "第9行计税依据为0，请确认"},
       {"empty", Json(), false, "校验未通过！"},
-      {"", Json{{"kind", "body"}, {"body", "{oops"}}, false, "数据上传失败！\r\n服务器返回信息错误！"},
-      {"", Json{{"kind", "status"}, {"status", 503}}, false, "数据上传失败！\r\n请求服务出错！\r\n"},
+      {"", Json{{"kind", "body"}, {"body", "{oops"}}, false,
+       "数据上传失败！\r\n服务器返回信息错误！"},
+      {"", Json{{"kind", "status"}, {"status", 503}}, false,
+       "数据上传失败！\r\n请求服务出错！\r\n"},
   };
   for (const Case& c : cases) {
     sim_->Control("/__sim/config", Json{{"wtdzAnswer", c.mode}});
@@ -395,9 +402,14 @@ TEST_F(SubmissionTest, TheCigaretteReturnIsSavedBesideTheCopyAndNotSent) {
   ReportBook book(nullptr, nullptr);
   OpenFunction(book, "jypfxfs");
   const std::string sheet = "卷烟批发企业月份销售明细清单";
-  for (const auto& [cell, text] : std::vector<std::pair<std::string, std::string>>{
-           {"A4", "1"}, {"B4", "6901028001"}, {"C4", "中华"}, {"D4", "1|甲类"},
-           {"E4", "2|批发"}, {"F4", "10"}, {"G4", "30"}})
+  for (const auto& [cell, text] :
+       std::vector<std::pair<std::string, std::string>>{{"A4", "1"},
+                                                        {"B4", "6901028001"},
+                                                        {"C4", "中华"},
+                                                        {"D4", "1|甲类"},
+                                                        {"E4", "2|批发"},
+                                                        {"F4", "10"},
+                                                        {"G4", "30"}})
     Put(book, sheet, cell, text);
   FakeView view(ui_);
   Submission submission(book, &view);
@@ -416,8 +428,9 @@ TEST(SubmissionTextTest, AddressesAndEntrustedMessages) {
   EXPECT_EQ(FileUploadUrl(base, "sb_dkdj", "", "1001"),
             base + "/zjgfzjdzswjsbweb/FileUploadCwbb?type=sbwjdr&sbxmdm=sb_dkdj&sbbddm=&pzxh=1001");
   EXPECT_EQ(FileUploadUrl(base, "hbssycj", "hbs dq&x", "1/2"),
-            base + "/zjgfzjdzswjsbweb/FileUploadCwbb?type=sbwjdr&sbxmdm=hbssycj&sbbddm=hbs+dq%26x"
-                   "&pzxh=1%2f2");
+            base +
+                "/zjgfzjdzswjsbweb/FileUploadCwbb?type=sbwjdr&sbxmdm=hbssycj&sbbddm=hbs+dq%26x"
+                "&pzxh=1%2f2");
   EXPECT_EQ(FileUploadUrl(base, "WTDZ", "wtdzmxb", "1"),
             base + "/zjgfcsszjdzswjsbweb/fileUploadWtdz?type=wtdz&sbxmdm=WTDZ");
 
