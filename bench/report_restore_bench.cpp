@@ -3,6 +3,8 @@
 // file. Goal: within 1.3 times the bare load.
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 #include "core/sheet/xlsx/xlsx_reader.h"
 #include "core/sheet/xlsx/xlsx_writer.h"
 #include "core/workbook/report_book.h"
@@ -47,14 +49,21 @@ const fs::path& StampCopy() {
   return file;
 }
 
+// Each run restores into a window that shows the freshly opened template, as the clerk's does;
+// opening it and freeing the copies afterwards are outside the timing in both runs.
 void BM_RestoreStampCopy(benchmark::State& state) {
   const fs::path& file = StampCopy();
   if (file.empty()) return state.SkipWithError("no copy");
-  workbook::ReportBook book(nullptr, nullptr);
-  book.SetInfo(R"({"sbxmdm":"yhslfsycj","sbbddm":""})");
   for (auto _ : state) {
-    if (!book.Restore(file)) state.SkipWithError("Restore");
-    benchmark::DoNotOptimize(book.Book());
+    state.PauseTiming();
+    auto book = std::make_unique<workbook::ReportBook>(nullptr, nullptr);
+    book->SetInfo(R"({"sbxmdm":"yhslfsycj","sbbddm":""})");
+    state.ResumeTiming();
+    if (!book->Restore(file)) state.SkipWithError("Restore");
+    benchmark::DoNotOptimize(book->Book());
+    state.PauseTiming();
+    book.reset();
+    state.ResumeTiming();
   }
 }
 
@@ -66,6 +75,9 @@ void BM_LoadStampCopy(benchmark::State& state) {
     auto book = sheet::LoadXlsx(file, &error);
     if (!book) state.SkipWithError(error.c_str());
     benchmark::DoNotOptimize(book.get());
+    state.PauseTiming();
+    book.reset();
+    state.ResumeTiming();
   }
 }
 
