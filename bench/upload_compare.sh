@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The workbook upload against its peer: a 10 MB file posted to FileUploadCwbb on bureau-sim
 # by the client's upload code and by `curl -F` with the same session cookie (goal: within
-# 1.3 times curl's time). Prints the medians of seven interleaved runs and the ratio.
+# 1.3 times curl's time). Prints the medians of seven interleaved runs and the ratio. (curl's
+# part carries its default content type: its -F refuses the client's bare "application".)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${MBTQ_BUILD_DIR:-$root/build}
@@ -36,10 +37,10 @@ median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 ours=() peer=()
 for _ in 1 2 3 4 5 6 7; do
   ours+=("$(ms "$tool" "$target" "$work/save.xlsx" "$cookie")")
-  peer+=("$(ms curl -sS -f -H "Cookie: $cookie" -F "file=@$work/save.xlsx;type=application" "$target")")
+  peer+=("$(ms curl -sS -f -H "Cookie: $cookie" -F "file=@$work/save.xlsx" "$target")")
 done
 o=$(printf '%s\n' "${ours[@]}" | median)
 p=$(printf '%s\n' "${peer[@]}" | median)
-stored=$(curl -sS "$url/__sim/uploads" | grep -o '"size":[0-9]*' | sort -u)
-[[ $stored == '"size":10000000' ]] || { echo "uploads not stored whole: $stored"; exit 1; }
+stored=$(curl -sS "$url/__sim/uploads" | grep -o '"size":10000000' | wc -l)
+((stored == 14)) || { echo "only $stored of 14 uploads stored whole"; exit 1; }
 echo "upload 10 MB: client ${o} ms, curl -F ${p} ms, time ratio $(echo "scale=2; $o / $p" | bc) (goal <= 1.3)"
