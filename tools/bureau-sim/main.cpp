@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -18,6 +19,7 @@ struct Options {
   std::string data;
   std::string demo = SIM_DEFAULT_DEMO_DIR;
   std::string key = SIM_DEFAULT_KEY_FILE;
+  std::string appdir;
   bool plain_http = false;
   bool any_password = false;
   bool validate_ledger = false;
@@ -53,6 +55,8 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
       if (!value(&o->demo)) return false;
     } else if (arg == "--key") {
       if (!value(&o->key)) return false;
+    } else if (arg == "--appdir") {
+      if (!value(&o->appdir)) return false;
     } else if (arg == "--plain-http") {
       o->plain_http = true;
     } else if (arg == "--any-password") {
@@ -107,6 +111,10 @@ int main(int argc, char** argv) {
   }
   state.behaviour.any_password = options.any_password;
   state.behaviour.validate_ledger = options.validate_ledger;
+  if (options.appdir.empty() &&
+      std::filesystem::exists(std::filesystem::path(SIM_DEFAULT_APP_DIR) / "tax_sb.db"))
+    options.appdir = SIM_DEFAULT_APP_DIR;
+  state.appdir = options.appdir;
 
   std::unique_ptr<httplib::Server> server;
   if (options.plain_http) {

@@ -42,6 +42,9 @@ Usage: bureau-sim --port PORT --data DIR [--plain-http] [--demo DIR] [--key FILE
                    to sbxxList's. A violation answers resultCode "400199" with a Chinese
                    resultMsg naming it; stored uploads carry "ledgerValidation" ("ok" or
                    the violation). Also /__sim/config "validateLedger"; off after a reset.
+  --appdir DIR     program folder whose tax_sb.db gives the configuration rows the
+                   validation checks imports against; default: the build's program folder
+                   when it holds tax_sb.db
   --list-accounts  print "credit code<TAB>password<TAB>name" per demo enterprise and exit
 
 The first line printed is the base URL, e.g. https://127.0.0.1:43521.
@@ -58,7 +61,16 @@ Control paths (JSON bodies sent as application/json; any size):
                                    session, fault, status, answer
   POST /__sim/update               the update offer: kind xml|json|query, version, force,
                                    describe, package PATH or url/md5/xgsj, resultCode, raw
-  GET  /__sim/uploads              stored imports (parsed body, parsed sjdata[].data) and files
+  GET  /__sim/uploads              stored imports (parsed body, parsed sjdata[].data) and files,
+                                   each with its validation: "ok", "off" or {code, msg}
+
+Validation (on unless /__sim/config says "validate":false): imports must have the bureau's
+fixed members (strings, xh 1..n numbers, the place's djxh/swjgdm, the function's pzxh, every
+DYZB of the configuration rows, data strings with the version first, detail syuuid among the
+main uuid); a violation answers a non-"000000" resultCode whose resultMsg names row and
+member. Uploads must carry type, the codes of a function of the place, one part "file" and a
+workbook with the function's data sheet, else {"code":"1","msg":...}. fileUploadWtdz answers
+"000999" with msgList/tsmsgList from the workbook's rows, or as wtdzAnswer forces.
   GET  /__sim/uploads/SEQ/file     the bytes of a stored file upload
   GET  /__sim/sessions             the sessions
   POST /__sim/sessions/expire      ends every session
@@ -66,7 +78,8 @@ Control paths (JSON bodies sent as application/json; any size):
                                    faults and behaviour switches
   POST /__sim/config               {"anyPassword":bool, "unauthenticated":"json"|"redirect",
                                     "ticketCookie":bool, "sessionMinutes":N,
-                                    "validateLedger":bool}
+                                    "validateLedger":bool, "validate":bool (default true),
+                                    "wtdzAnswer": ""|"ok"|"checks"|"empty"}
   POST /__sim/account              {"user":ID, "place":INDEX, "set":{member:value...}}
                                    changes a place of the account (e.g. nsrmc, djxh, gnlb,
                                    YHSMXCJSCSL, sfzxx) or, with "password", its password
@@ -155,6 +168,8 @@ void InstallControlRoutes(httplib::Server& server, State& state) {
     b.ticket_cookie = body.value("ticketCookie", b.ticket_cookie);
     b.session_minutes = body.value("sessionMinutes", b.session_minutes);
     b.validate_ledger = body.value("validateLedger", b.validate_ledger);
+    b.validate = body.value("validate", b.validate);
+    b.wtdz_answer = body.value("wtdzAnswer", b.wtdz_answer);
     AnswerJson(res, Json{{"ok", true}});
   });
   server.Post("/__sim/account", [&state](const httplib::Request& req, httplib::Response& res) {

@@ -1,5 +1,7 @@
 #include "sim_routes.h"
 
+#include "sim_validate.h"
+
 #include <iconv.h>
 
 #include <fstream>
@@ -291,6 +293,17 @@ Json CurrentPlace(State& state, const Session& s) {
   return account.places.at(static_cast<size_t>(s.place));
 }
 
+// The session's place and function list, for the validation mode; `on` tells whether it runs.
+Sender SenderOf(State& state, const Session& s, bool* on) {
+  {
+    std::lock_guard lock(state.mu);
+    *on = state.behaviour.validate;
+  }
+  Json place = CurrentPlace(state, s);
+  Json functions = state.fixture.FunctionList(place).value("gnlb", Json::array());
+  return Sender{std::move(place), std::move(functions)};
+}
+
 void SetSessionCookie(httplib::Response& res, const std::string& id) {
   res.set_header("Set-Cookie", "JSESSIONID=" + id + "; Path=/; HttpOnly");
 }
@@ -406,6 +419,9 @@ void StoreImport(State& state, const httplib::Request& req, httplib::Response& r
   }
   Json params = Json::object();
   for (const auto& [k, v] : req.params) params[k] = v;
+  bool validate = false;
+  const Sender sender = SenderOf(state, s, &validate);
+  const Verdict verdict = validate ? CheckImport(state.appdir, req.path, body, sender) : Verdict{};
   std::lock_guard lock(state.mu);
   const std::optional<std::string> ledger =
       LedgerVerdict(state.behaviour.validate_ledger, req.path, body, req.body);
@@ -415,8 +431,10 @@ void StoreImport(State& state, const httplib::Request& req, httplib::Response& r
                                {"query", params},
                                {"session", s.id},
                                {"body", body},
-                               {"parts", parts}});
+                               {"parts", parts},
+                               {"validation", validate ? verdict.ToJson() : Json("off")}});
   if (ledger) state.uploads.back()["ledgerValidation"] = *ledger;
+  if (!verdict.ok) return AnswerJson(res, Result(verdict.code, verdict.msg));
   if (ledger && *ledger != "ok") return AnswerJson(res, Result("400199", *ledger));
   AnswerJson(res, Success(Json{{"count", body.is_object() ? body.size() : 0}}));
 }
@@ -431,6 +449,10 @@ void StoreFile(State& state, const httplib::Request& req, httplib::Response& res
   httplib::MultipartFormData file = req.get_file_value("file");
   Json params = Json::object();
   for (const auto& [k, v] : req.params) params[k] = v;
+  std::vector<std::string> part_names;
+  for (const auto& [name, part] : req.files) part_names.push_back(name);
+  bool validate = false;
+  const Sender sender = SenderOf(state, s, &validate);
   std::lock_guard lock(state.mu);
   long seq = state.next_seq;
   fs::path dir = state.data_dir / "uploads";
@@ -451,10 +473,18 @@ void StoreFile(State& state, const httplib::Request& req, httplib::Response& res
                                {"contentType", file.content_type},
                                {"size", file.content.size()},
                                {"file", stored.string()}});
+  const Verdict verdict =
+      validate ? CheckUpload(req.path, params, part_names, stored, sender) : Verdict{};
+  state.uploads.back()["validation"] = validate ? verdict.ToJson() : Json("off");
+  if (!verdict.ok) return AnswerJson(res, Json{{"code", verdict.code}, {"msg", verdict.msg}});
   Json answer{{"code", "0"}, {"msg", "上传成功！"}};
   if (req.path.find("fileUploadWtdz") != std::string::npos) {
-    answer["msgList"] = Json::array();
-    answer["tsmsgList"] = Json::array();
+    const std::string& mode = state.behaviour.wtdz_answer;
+    answer = validate || !mode.empty() ? EntrustedAnswer(mode, stored)
+                                       : Json{{"code", "0"},
+                                              {"msg", "上传成功！"},
+                                              {"msgList", Json::array()},
+                                              {"tsmsgList", Json::array()}};
   }
   AnswerJson(res, answer);
 }

@@ -45,6 +45,10 @@ struct Behaviour {
   int session_minutes = 0;
   // Stamp-duty collection uploads from the ledger are checked (sim_ledger_check.h).
   bool validate_ledger = false;
+  // Imports and uploads are checked as the bureau would (sim_validate.h).
+  bool validate = true;
+  // The entrusted-collection answer: "" (computed), "ok", "checks" or "empty".
+  std::string wtdz_answer;
 };
 
 class State {
@@ -59,6 +63,8 @@ class State {
   PasswordOpener opener;
   const std::filesystem::path demo_dir;
   const std::filesystem::path data_dir;
+  // The program folder whose tax_sb.db the validation reads; empty: not checked.
+  std::filesystem::path appdir;
   const bool https;
   Behaviour behaviour;
   std::map<std::string, Session> sessions;

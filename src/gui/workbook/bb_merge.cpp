@@ -96,6 +96,9 @@ TfrmBBMerge::TfrmBBMerge(QWidget* parent) : QWidget(parent) {
   book_ =
       std::make_unique<workbook::ReportBook>(static_cast<workbook::ReportView*>(this), RefOf(this));
   editors_ = new CellEditors(tsExcel_, dxExcel_, book_.get());
+  submission_ =
+      std::make_unique<workbook::Submission>(*book_, static_cast<workbook::SubmitView*>(this));
+  connect(bt_save_, &QPushButton::clicked, this, &TfrmBBMerge::bt_saveClick);
   connect(dxExcel_, &SpreadsheetView::ActiveCellChanging, this,
           &TfrmBBMerge::dxExcelActiveCellChanging);
   connect(dxExcel_, &SpreadsheetView::ActiveSheetChanged, this,
@@ -115,6 +118,7 @@ TfrmBBMerge::~TfrmBBMerge() {
 }
 
 bool TfrmBBMerge::SetInfo(const QString& sFilter) {
+  if (RefusedWhileSubmitting("SetInfo")) return false;
   lbl_ts_->hide();
   const bool ok = book_->SetInfo(sFilter.toStdString());
   ApplyState();
@@ -191,6 +195,7 @@ void TfrmBBMerge::dxExcelActiveCellChanging(int row, int col) {
 void TfrmBBMerge::dxExcelActiveSheetChanged(int) { editors_->HideAll(); }
 
 void TfrmBBMerge::bt_clearClick() {
+  if (RefusedWhileSubmitting("bt_clear")) return;
   editors_->HideAll();
   book_->Reset();
 }
@@ -209,6 +214,7 @@ bool TfrmBBMerge::event(QEvent* event) {
     // Picker answers, detail rows, tax-source loads and restores arrive here.
     const auto* notice = static_cast<FormResultEvent*>(event);
     if (notice->code() == base::NoticeCode::kRestoreWorkbook) {
+      if (RefusedWhileSubmitting("restore")) return true;
       editors_->HideAll();
       book_->Restore(PathOf(notice->text()));
       return true;

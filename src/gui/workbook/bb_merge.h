@@ -14,13 +14,17 @@
 #include "core/workbook/picker_answer.h"
 #include "core/workbook/report_book.h"
 #include "core/workbook/request_json.h"
+#include "core/workbook/submission.h"
 #include "gui/kit/launcher/form_launcher.h"
 #include "gui/kit/spreadsheet/spreadsheet_view.h"
 #include "gui/workbook/cell_editors.h"
 
 namespace mbtq::gui {
 
-class TfrmBBMerge : public QWidget, public Published, private workbook::ReportView {
+class TfrmBBMerge : public QWidget,
+                    public Published,
+                    private workbook::ReportView,
+                    private workbook::SubmitView {
   Q_OBJECT
  public:
   explicit TfrmBBMerge(QWidget* parent = nullptr);
@@ -48,18 +52,30 @@ class TfrmBBMerge : public QWidget, public Published, private workbook::ReportVi
   // 删除行 / N1 (bb_merge_rows.cpp) and the quick selection (bb_merge_quick.cpp).
   void bt_delClick();
   void bt_quickClick();
+  // bt_save (bb_merge_submit.cpp): the submission; true when the bureau accepted the data.
+  bool bt_saveClick();
+  bool Submitting() const { return submission_ && submission_->Running(); }
 
  protected:
   bool event(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   // ReportView
   void HideEditors() override;
   void BeginOpen() override;
   void EndOpen(const std::shared_ptr<sheet::Workbook>& book) override;
+  // SubmitView (bb_merge_submit.cpp)
+  void EnablePanel(bool enabled) override;
+  int ActiveSheet() const override;
+  void ActivateSheet(int sheet) override;
+  void ShowCell(int sheet, int row, int col) override;
+  void SelectActiveCell() override;
 
   void ApplyState();
+  // While a submission runs the workbook stays: `what` is logged and refused.
+  bool RefusedWhileSubmitting(const char* what) const;
   void PlaceSelectionLabel();
   void dxExcelActiveCellChanging(int row, int col);
   void dxExcelActiveSheetChanged(int sheet);
@@ -73,6 +89,7 @@ class TfrmBBMerge : public QWidget, public Published, private workbook::ReportVi
   void HandlePickerNotice(base::NoticeCode code, const QString& text);
 
   std::unique_ptr<workbook::ReportBook> book_;
+  std::unique_ptr<workbook::Submission> submission_;
   QStackedWidget* RzPageControl1_;
   QWidget* tsExcel_;
   QWidget* RzPanel1_;

@@ -234,6 +234,7 @@ TEST_F(ServicesTest, VehiclesAndVesselsWithoutAFormCodeMakeNoRequest) {
 }
 
 TEST_F(ServicesTest, CollectedDataArrivesAsSent) {
+  sim_->Control("/__sim/config", Json{{"validate", false}});  // a body cut down to one member
   Json data{{"csVersion", "1.0.0.0"}, {"sbxxList", Json::array({Json{{"zspm_dm", "101110104"}}})}};
   Json body{
       {"sbxmdm", "yhslfsycj"},

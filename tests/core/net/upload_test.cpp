@@ -28,6 +28,7 @@ class UploadTest : public testing::Test {
     ClearSessionCookie();
     sim_ = std::make_unique<BureauSim>();
     ASSERT_TRUE(sim_->ok());
+    sim_->Control("/__sim/config", Json{{"validate", false}});  // the bytes are no workbook
     test::WriteFile(file_, std::string("PK\x03\x04 workbook bytes", 20));
   }
   void TearDown() override {
