@@ -17,6 +17,7 @@
 #include "core/platform/desktop.h"
 #include "core/workbook/book_context.h"
 #include "core/workbook/filing_report.h"
+#include "core/workbook/house_listing.h"
 #include "core/workbook/request_xml.h"
 #include "core/workbook/workbook_check.h"
 
@@ -143,10 +144,8 @@ bool Submission::Flow() {
   if (view_) view_->ActivateSheet(before);
   if (!base::AskYesNo(book_.Owner(), result.message + kCrLf + "确认提交？")) return false;
   if (!book_.SaveSubmitted()) return false;  // its message is shown; nothing is sent
-  if (SaveCaption(book_.sTemplateTitle()) != "上传至电子税务局") {
-    // The house listing is kept where the clerk chooses, never uploaded.
-    return false;
-  }
+  // The house listing is kept where the clerk chooses, never uploaded.
+  if (IsHouseListing(book_)) return SaveHouseListing(book_);
   return UploadWorkbook(book_.CopiesFolder() / "save.xlsx");
 }
 
