@@ -9,6 +9,9 @@
 #include "gui/kit/launcher/form_launcher.h"
 #include "gui/ledger/ledger_window.h"
 #include "gui/pickers/bak_manager.h"
+#include "gui/pickers/code_tree_picker.h"
+#include "gui/pickers/dlwz.h"
+#include "gui/pickers/dlzb.h"
 #include "gui/pickers/nsr_choose.h"
 #include "gui/start/login_dialog.h"
 #include "gui/workbook/bb_merge.h"
@@ -26,6 +29,10 @@ void RegisterFormClasses() {
   RegisterFormClass("TfrmDataExport", [] { return new gui::TfrmDataExport; });
   RegisterFormClass("TfrmBBMerge", [] { return new gui::TfrmBBMerge; });
   RegisterFormClass("TfrmNsrChoose", [] { return new gui::TfrmNsrChoose; });
+  RegisterFormClass("TfrmSwjg", [] { return new gui::TfrmSwjg; });
+  RegisterFormClass("TfrmHydm", [] { return new gui::TfrmHydm; });
+  RegisterFormClass("TfrmDlwz", [] { return new gui::TfrmDlwz; });
+  RegisterFormClass("TfrmDlzb", [] { return new gui::TfrmDlzb; });
   RegisterFormClass("TfrmSwsjcj", [] { return new gui::TfrmSwsjcj; });
   RegisterFormClass("TfrmTest", [] { return new gui::TfrmTest; });
   RegisterFormClass("TfrmYhsTz", [] { return new gui::TfrmYhsTz; });
