@@ -17,6 +17,7 @@
 #include "gui/pickers/dlwz.h"
 #include "gui/pickers/dlzb.h"
 #include "gui/pickers/nsr_choose.h"
+#include "gui/pickers/sy_choose.h"
 #include "gui/start/login_dialog.h"
 #include "gui/workbook/bb_merge.h"
 #include "qt_app.h"
@@ -50,6 +51,8 @@ TEST(FormClassesTest, EveryLandedWindowClassIsCreatedByItsName) {
       {"TfrmHydm", "frmHydm", [](QWidget* w) { return qobject_cast<TfrmHydm*>(w) != nullptr; }},
       {"TfrmDlwz", "frmDlwz", [](QWidget* w) { return qobject_cast<TfrmDlwz*>(w) != nullptr; }},
       {"TfrmDlzb", "frmDlzb", [](QWidget* w) { return qobject_cast<TfrmDlzb*>(w) != nullptr; }},
+      {"TfrmSyChoose", "frmSyChoose",
+       [](QWidget* w) { return qobject_cast<TfrmSyChoose*>(w) != nullptr; }},
       {"TfrmTest", "frmTest", [](QWidget* w) { return qobject_cast<TfrmTest*>(w) != nullptr; }},
       {"TfrmYhsTz", "frmYhsTz", [](QWidget* w) { return qobject_cast<TfrmYhsTz*>(w) != nullptr; }},
   };

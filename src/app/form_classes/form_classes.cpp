@@ -13,6 +13,7 @@
 #include "gui/pickers/dlwz.h"
 #include "gui/pickers/dlzb.h"
 #include "gui/pickers/nsr_choose.h"
+#include "gui/pickers/sy_choose.h"
 #include "gui/start/login_dialog.h"
 #include "gui/workbook/bb_merge.h"
 
@@ -33,6 +34,7 @@ void RegisterFormClasses() {
   RegisterFormClass("TfrmHydm", [] { return new gui::TfrmHydm; });
   RegisterFormClass("TfrmDlwz", [] { return new gui::TfrmDlwz; });
   RegisterFormClass("TfrmDlzb", [] { return new gui::TfrmDlzb; });
+  RegisterFormClass("TfrmSyChoose", [] { return new gui::TfrmSyChoose; });
   RegisterFormClass("TfrmSwsjcj", [] { return new gui::TfrmSwsjcj; });
   RegisterFormClass("TfrmTest", [] { return new gui::TfrmTest; });
   RegisterFormClass("TfrmYhsTz", [] { return new gui::TfrmYhsTz; });
