@@ -42,7 +42,6 @@ class NoticeHost : public QWidget {
 class PickerFixture : public testing::Test {
  protected:
   void SetUp() override {
-    App();
     bureau::Session().Reset();
     bureau::Session().CreateSharedObjects();
     std::filesystem::copy_file(std::filesystem::path(MBTQ_DIST) / "tax_sb.db", dir_ / "tax_sb.db");
@@ -84,6 +83,7 @@ class PickerFixture : public testing::Test {
     return texts;
   }
 
+  QApplication& app_ = App();  // before any widget
   FakeUi ui_;
   TempDir dir_;
   NoticeHost host_;

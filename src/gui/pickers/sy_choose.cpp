@@ -101,6 +101,8 @@ void TfrmSyChoose::ShowRows() {
     for (size_t c = 0; c < cells.size(); ++c) {
       auto* item = new QTableWidgetItem(Q(cells[c]));
       if (c > 0) item->setTextAlignment(Qt::AlignCenter);
+      // Check boxes belong to the first column of the quick mode only.
+      item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
       if (c == 0 && filter_.quick) {
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
