@@ -14,8 +14,12 @@
 #include "gui/ledger/grid_input.h"
 #include "gui/ledger/ledger_window.h"
 #include "gui/pickers/bak_manager.h"
+#include "gui/pickers/code_tree_picker.h"
+#include "gui/pickers/dlwz.h"
+#include "gui/pickers/dlzb.h"
 #include "gui/pickers/nsr_choose.h"
 #include "gui/pickers/quick_sel.h"
+#include "gui/pickers/sy_choose.h"
 #include "gui/start/login_dialog.h"
 #include "gui/workbook/bb_merge.h"
 #include "qt_app.h"
@@ -49,6 +53,12 @@ TEST(FormClassesTest, EveryLandedWindowClassIsCreatedByItsName) {
        [](QWidget* w) { return qobject_cast<TfrmGridInput*>(w) != nullptr; }},
       {"TfrmBakManager", "frmBakManager",
        [](QWidget* w) { return qobject_cast<TfrmBakManager*>(w) != nullptr; }},
+      {"TfrmSwjg", "frmSwjg", [](QWidget* w) { return qobject_cast<TfrmSwjg*>(w) != nullptr; }},
+      {"TfrmHydm", "frmHydm", [](QWidget* w) { return qobject_cast<TfrmHydm*>(w) != nullptr; }},
+      {"TfrmDlwz", "frmDlwz", [](QWidget* w) { return qobject_cast<TfrmDlwz*>(w) != nullptr; }},
+      {"TfrmDlzb", "frmDlzb", [](QWidget* w) { return qobject_cast<TfrmDlzb*>(w) != nullptr; }},
+      {"TfrmSyChoose", "frmSyChoose",
+       [](QWidget* w) { return qobject_cast<TfrmSyChoose*>(w) != nullptr; }},
       {"TfrmTest", "frmTest", [](QWidget* w) { return qobject_cast<TfrmTest*>(w) != nullptr; }},
       {"TfrmYhsTz", "frmYhsTz", [](QWidget* w) { return qobject_cast<TfrmYhsTz*>(w) != nullptr; }},
   };

@@ -10,8 +10,12 @@
 #include "gui/ledger/grid_input.h"
 #include "gui/ledger/ledger_window.h"
 #include "gui/pickers/bak_manager.h"
+#include "gui/pickers/code_tree_picker.h"
+#include "gui/pickers/dlwz.h"
+#include "gui/pickers/dlzb.h"
 #include "gui/pickers/nsr_choose.h"
 #include "gui/pickers/quick_sel.h"
+#include "gui/pickers/sy_choose.h"
 #include "gui/start/login_dialog.h"
 #include "gui/workbook/bb_merge.h"
 
@@ -30,6 +34,11 @@ void RegisterFormClasses() {
   RegisterFormClass("TfrmBBMerge", [] { return new gui::TfrmBBMerge; });
   RegisterFormClass("TfrmNsrChoose", [] { return new gui::TfrmNsrChoose; });
   RegisterFormClass("TfrmQuickSel", [] { return new gui::TfrmQuickSel; });
+  RegisterFormClass("TfrmSwjg", [] { return new gui::TfrmSwjg; });
+  RegisterFormClass("TfrmHydm", [] { return new gui::TfrmHydm; });
+  RegisterFormClass("TfrmDlwz", [] { return new gui::TfrmDlwz; });
+  RegisterFormClass("TfrmDlzb", [] { return new gui::TfrmDlzb; });
+  RegisterFormClass("TfrmSyChoose", [] { return new gui::TfrmSyChoose; });
   RegisterFormClass("TfrmSwsjcj", [] { return new gui::TfrmSwsjcj; });
   RegisterFormClass("TfrmTest", [] { return new gui::TfrmTest; });
   RegisterFormClass("TfrmYhsTz", [] { return new gui::TfrmYhsTz; });

@@ -38,6 +38,7 @@ struct SharedObjects {
   base::Json jsChosenSources;
   base::Json jsTaxTypes;
   base::Json jsDetailCache;
+  base::Json jsCodeTrees;  // the pickers' code trees and street rows, read once per run
   std::unique_ptr<base::Json> jsStampItems;  // made on first use
   std::unique_ptr<base::RegexEngine> RegexEngine;
   std::unique_ptr<base::MacroEngine> MacroEngine;

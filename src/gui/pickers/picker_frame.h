@@ -1,0 +1,44 @@
+// The frame the small picker windows share: borderless, dragged by their panels, Enter
+// confirms and Esc cancels, and an answer goes to the launching window before the window
+// closes with OK.
+#pragma once
+
+#include <QDialog>
+#include <QPoint>
+#include <QPushButton>
+#include <string>
+
+#include "core/base/notice_code.h"
+#include "gui/kit/launcher/form_launcher.h"
+
+namespace mbtq::gui {
+
+class PickerFrame : public QDialog, public Published {
+  Q_OBJECT
+
+ public:
+  explicit PickerFrame(QWidget* parent = nullptr);
+
+  QPushButton* SaveButton() const { return bt_save; }
+  QPushButton* CloseButton() const { return bt_close; }
+  // Confirms as "确 定" does.
+  virtual void bt_saveClick() = 0;
+
+ protected:
+  // The window is dragged by this panel (and by its own background).
+  void DragBy(QWidget* panel);
+  // Hides the window, sends the answer to the window that launched it and closes with OK.
+  void Answer(base::NoticeCode code, const std::string& text);
+
+  void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+  QPushButton* bt_save = nullptr;
+  QPushButton* bt_close = nullptr;
+
+ private:
+  QPoint drag_from_;
+  bool dragging_ = false;
+};
+
+}  // namespace mbtq::gui
