@@ -101,6 +101,7 @@ TfrmBBMerge::TfrmBBMerge(QWidget* parent) : QWidget(parent) {
   connect(dxExcel_, &SpreadsheetView::ActiveSheetChanged, this,
           &TfrmBBMerge::dxExcelActiveSheetChanged);
   connect(bt_clear_, &QPushButton::clicked, this, &TfrmBBMerge::bt_clearClick);
+  SetUpRules();
   connect(bt_temp_, &QPushButton::clicked, this, [this] {
     editors_->HideAll();  // a pending edit belongs in the copy
     book_->SaveCached(true);

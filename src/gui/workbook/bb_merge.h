@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "core/workbook/cell_rules.h"
 #include "core/workbook/report_book.h"
 #include "core/workbook/request_json.h"
 #include "gui/kit/launcher/form_launcher.h"
@@ -19,7 +20,10 @@
 
 namespace mbtq::gui {
 
-class TfrmBBMerge : public QWidget, public Published, private workbook::ReportView {
+class TfrmBBMerge : public QWidget,
+                    public Published,
+                    private workbook::ReportView,
+                    private workbook::RulesHost {
   Q_OBJECT
  public:
   explicit TfrmBBMerge(QWidget* parent = nullptr);
@@ -28,6 +32,7 @@ class TfrmBBMerge : public QWidget, public Published, private workbook::ReportVi
   bool SetInfo(const QString& sFilter) override;
 
   workbook::ReportBook& Book() { return *book_; }
+  workbook::CellRules& Rules() { return *rules_; }
   SpreadsheetView* dxExcel() const { return dxExcel_; }
   CellEditors* Editors() const { return editors_; }
   QPushButton* bt_save() const { return bt_save_; }
@@ -55,6 +60,13 @@ class TfrmBBMerge : public QWidget, public Published, private workbook::ReportVi
   void BeginOpen() override;
   void EndOpen(const std::shared_ptr<sheet::Workbook>& book) override;
 
+  // RulesHost and the data-changed event (bb_merge_rules.cpp)
+  void DetachDataChanged() override;
+  void AttachDataChanged() override;
+  void SelectCell(int row, int col) override;
+  void SetUpRules();
+  void dxExcelDataChanged(int sheet, const sheet::Range& rect);
+
   void ApplyState();
   void PlaceSelectionLabel();
   void dxExcelActiveCellChanging(int row, int col);
@@ -79,6 +91,7 @@ class TfrmBBMerge : public QWidget, public Published, private workbook::ReportVi
   QAction* N1_;
   CellEditors* editors_;
   bool events_attached_ = true;
+  std::unique_ptr<workbook::CellRules> rules_;
 };
 
 }  // namespace mbtq::gui
