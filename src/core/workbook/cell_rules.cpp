@@ -68,7 +68,7 @@ sheet::Range CellRules::CellsToRun(int sheet, const sheet::Range& selection,
   if (selection.Intersects(changed)) return selection;
   if (previous_.sheet == sheet && changed.Contains(previous_.row, previous_.col))
     return sheet::Range{previous_.row, previous_.col, previous_.row, previous_.col};
-  return selection;
+  return changed;
 }
 
 void CellRules::RunRect(const sheet::Range& rect) {

@@ -69,7 +69,7 @@ class CellRules {
 
   // The cells a change of `changed` on `sheet` runs: the selection when the change touched
   // it; else the cell whose previous text was noted, when the change wrote it (an editor
-  // writing back after the clerk moved on); else the selection.
+  // writing back after the clerk moved on); else the changed cells themselves.
   sheet::Range CellsToRun(int sheet, const sheet::Range& selection,
                           const sheet::Range& changed) const;
 

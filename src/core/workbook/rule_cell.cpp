@@ -4,18 +4,9 @@
 
 #include "core/base/decimal_text.h"
 #include "core/workbook/cell_values.h"
+#include "core/workbook/check_support.h"
 
 namespace mbtq::workbook {
-double CellNumber(const sheet::Sheet& sheet, int row, int col) {
-  if (row < 0 || col < 0) return 0;
-  const sheet::Cell* cell = sheet.Find(row, col);
-  if (cell == nullptr) return 0;
-  if (cell->type == sheet::CellType::kNumber) return cell->number;
-  if (cell->type != sheet::CellType::kText) return 0;
-  double value = 0;
-  return base::ParseNumber(cell->text, &value) ? value : 0;
-}
-
 std::string AmountText(double amount) { return base::FormatRounded(2, amount); }
 
 int RuleCell::Col(std::string_view column_title) const { return ColumnIndexOf(column_title); }

@@ -54,10 +54,6 @@ struct RuleCell {
   void Fail(std::string text, bool select_cell = false);
 };
 
-// A cell's value read as a number: a number cell's own value, a text parsed as typed, 0 for
-// anything else.
-double CellNumber(const sheet::Sheet& sheet, int row, int col);
-
 // An amount as the rules write it: at most two decimals, no trailing zeros.
 std::string AmountText(double amount);
 

@@ -1,9 +1,9 @@
 // 城镇土地使用税采集模板: the start of the tax obligation and the unit tax of a land grade.
 #include "core/base/date_text.h"
-#include "core/base/decimal_text.h"
 #include "core/base/log.h"
 #include "core/db/database.h"
 #include "core/db/filter.h"
+#include "core/workbook/check_support.h"
 #include "core/workbook/template_rules.h"
 
 namespace mbtq::workbook {
@@ -11,7 +11,7 @@ namespace mbtq::workbook {
 void LandRules(RuleCell& cell) {
   if (cell.title == "土地取得时间") {
     base::CivilDate acquired;
-    if (!base::ParseDate(cell.text, &acquired)) return;
+    if (!DateOf(cell.text, &acquired)) return;
     const base::CivilDate next = acquired.month == 12
                                      ? base::CivilDate{acquired.year + 1, 1, 1}
                                      : base::CivilDate{acquired.year, acquired.month + 1, 1};
@@ -31,10 +31,7 @@ void LandRules(RuleCell& cell) {
     if (count > 1)
       base::LogError("TDDJ 多条：" + grades->FilterText() + "==" + std::to_string(count));
     grades->First();
-    double rate = 0;
-    const db::Value& dwse = grades->FieldByName("DWSE");
-    if (!base::ParseNumber(db::ValueText(dwse), &rate)) rate = 0;
-    cell.PutNumberAt(cell.Col("税额标准"), rate);
+    cell.PutNumberAt(cell.Col("税额标准"), NumberOf(grades->FieldText("DWSE")));
   }
 }
 

@@ -8,6 +8,7 @@
 #include "core/base/text_utils.h"
 #include "core/bureau/session.h"
 #include "core/workbook/cell_rules.h"
+#include "core/workbook/check_support.h"
 #include "core/workbook/template_rules.h"
 
 namespace mbtq::workbook {
@@ -58,10 +59,8 @@ void ApplyRate(RuleCell& cell, const std::string& item, const std::string& sub_i
     cell.Fail(answer.info, true);
     return;
   }
-  double rate = 0;
-  if (!base::ParseNumber(answer.dwse, &rate)) rate = 0;
   cell.Put("税率", answer.dwse);
-  cell.PutAmount("应纳税额", cell.Number("计税金额") * rate);
+  cell.PutAmount("应纳税额", cell.Number("计税金额") * NumberOf(answer.dwse));
 }
 
 void ItemChanged(RuleCell& cell) {

@@ -6,6 +6,7 @@
 #include "core/db/database.h"
 #include "core/db/filter.h"
 #include "core/workbook/cell_values.h"
+#include "core/workbook/check_support.h"
 #include "core/workbook/identity_rule.h"
 #include "core/workbook/template_rules.h"
 
@@ -56,7 +57,7 @@ void Recompute(RuleCell& cell) {
   cell.PutAt(kAL, "0");
   base::CivilDate from;
   base::CivilDate to;
-  if (!base::ParseDate(cell.TextAt(kX), &from) || !base::ParseDate(cell.TextAt(kY), &to)) {
+  if (!DateOf(cell.TextAt(kX), &from) || !DateOf(cell.TextAt(kY), &to)) {
     for (int col : {kAC, kAJ, kAM}) cell.ClearAt(col);
     return;
   }
