@@ -24,6 +24,7 @@ void ClientSession::Reset() {
   flags_.bDataReady = false;
   flags_.terminating = false;
   flags_.wait_display = true;
+  quick_source_sort_ = ListSort();
 }
 
 void ClientSession::SetEnterprise(TRNsrxx record) { enterprise_ = std::move(record); }

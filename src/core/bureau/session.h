@@ -54,6 +54,12 @@ struct TMenuAttrCache {
   std::string sssq_z;
 };
 
+// A list's sort as header clicks leave it: column and direction (0 before any click).
+struct ListSort {
+  int column = 0;
+  int direction = 0;
+};
+
 class ClientSession {
  public:
   ClientSession();
@@ -106,6 +112,9 @@ class ClientSession {
 
   StartFlags& Flags() { return flags_; }
 
+  // The quick selection's tax-source list sort, kept for the whole run.
+  ListSort& QuickSourceSort() { return quick_source_sort_; }
+
   // Null before data initialisation and after the end sequence.
   SharedObjects* Shared() { return shared_.get(); }
   void CreateSharedObjects();
@@ -124,6 +133,7 @@ class ClientSession {
   std::filesystem::path saved_dir_;
   std::string function_list_text_;
   StartFlags flags_;
+  ListSort quick_source_sort_;
   std::unique_ptr<SharedObjects> shared_;
 };
 
