@@ -20,6 +20,7 @@
 #include "core/sheet/xlsx/xlsx_reader.h"
 #include "core/workbook/cell_values.h"
 #include "core/workbook/code_queries.h"
+#include "core/workbook/detail_rows.h"
 #include "core/workbook/saved_copies.h"
 #include "core/workbook/template_config.h"
 
@@ -255,7 +256,7 @@ void ReportBook::PrepareStampSheet(sheet::Workbook& book) {
     for (int row : rows) first.ClearCell(row, col);
   }
   book.EndBatch();
-  if (auto* shared = bureau::Session().Shared()) shared->jsDetailCache = Json::object();
+  LoadDetailCache(book, DetailSheetsOf(*this), &SharedDetailCache());
 }
 
 bool ReportBook::OpenFile(const std::filesystem::path& file, std::string* error) {
