@@ -66,9 +66,26 @@ struct Program {
     std::vector<std::vector<std::string>> rows;
     for (int i = 0; i < kRows; ++i) {
       const std::string n = std::to_string(i + 1);
-      rows.push_back({n, "PZ" + n, "合同" + n, "00|按期申报", "1", items[i % 4], "", "2026-10-01",
-                      "2026-12-31", "2026-11-05", std::to_string(1000 + i), "", "", "", "", "",
-                      "0", "对方" + n, "91330106MA27XK3L5D", std::to_string(1000 + i)});
+      rows.push_back({n,
+                      "PZ" + n,
+                      "合同" + n,
+                      "00|按期申报",
+                      "1",
+                      items[i % 4],
+                      "",
+                      "2026-10-01",
+                      "2026-12-31",
+                      "2026-11-05",
+                      std::to_string(1000 + i),
+                      "",
+                      "",
+                      "",
+                      "",
+                      "",
+                      "0",
+                      "对方" + n,
+                      "91330106MA27XK3L5D",
+                      std::to_string(1000 + i)});
     }
     return rows;
   }

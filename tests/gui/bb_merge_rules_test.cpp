@@ -43,8 +43,8 @@ TEST_F(BBMergeRulesTest, APasteAndATypedCellRunTheirRules) {
   QApplication::clipboard()->setText("2\t3\n4\t5\n1\t1");
   view->SetActiveCell(2, 5);
   ASSERT_TRUE(view->Paste());
-  EXPECT_EQ(runs, (std::vector<std::pair<int, int>>{{2, 5}, {2, 6}, {3, 5}, {3, 6}, {4, 5},
-                                                    {4, 6}}));
+  EXPECT_EQ(runs,
+            (std::vector<std::pair<int, int>>{{2, 5}, {2, 6}, {3, 5}, {3, 6}, {4, 5}, {4, 6}}));
   EXPECT_EQ(sales.DisplayText(2, 7), "300");
   EXPECT_EQ(sales.DisplayText(3, 7), "1000");
   EXPECT_EQ(sales.DisplayText(4, 7), "50");

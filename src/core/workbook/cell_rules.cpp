@@ -10,6 +10,8 @@
 #include "core/bureau/session.h"
 #include "core/db/database.h"
 #include "core/workbook/cell_values.h"
+#include "core/workbook/detail_removal.h"
+#include "core/workbook/detail_rows.h"
 #include "core/workbook/rule_cell.h"
 #include "core/workbook/template_rules.h"
 
@@ -55,7 +57,19 @@ std::string ColumnTitle(int col) {
 }  // namespace
 
 CellRules::CellRules(ReportBook& book, RulesHost* host, base::WindowRef owner)
-    : book_(book), host_(host), owner_(owner), alive_(std::make_shared<CellRules*>(this)) {}
+    : book_(book), host_(host), owner_(owner), alive_(std::make_shared<CellRules*>(this)) {
+  details_.remove_settlement = [this](ReportBook& report, int, const std::string& no) {
+    // Runs after the change: its own deletions must run no rule either.
+    if (host_) host_->DetachDataChanged();
+    std::string error;
+    if (!RemoveLinkedDetails(report, no, "sjjsxx", &error))
+      base::LogError("error^实际结算信息删除失败：" + error);
+    if (host_) host_->AttachDataChanged();
+  };
+  details_.rename = [](ReportBook& report, const std::string& from, const std::string& to) {
+    RenameDetailNo(report, from, to);
+  };
+}
 
 CellRules::~CellRules() = default;
 

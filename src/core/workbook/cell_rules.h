@@ -33,8 +33,8 @@ class RulesHost {
   virtual void SelectCell(int row, int col) = 0;
 };
 
-// The stamp-duty detail rows a rule moves or drops (their sheets and cache belong to the
-// detail-row code).
+// The stamp-duty detail rows a rule moves or drops; by default the detail-row code's own
+// removal (settlements only) and rename.
 struct StampDetailCalls {
   // Drops the settlement details of the main row `row` (0-based) carrying 序号 `no`.
   std::function<void(ReportBook&, int row, const std::string& no)> remove_settlement;
@@ -88,8 +88,7 @@ class CellRules {
   // failed query is asked again).
   UnitTaxAnswer UnitTax(const std::string& zspmdm, const std::string& zszmdm);
   // The duplicate-key index of `sheet` for the key columns, kept for one change.
-  DuplicateKeyIndex& KeyIndex(const sheet::Sheet& sheet, const std::string& columns,
-                              int first_row);
+  DuplicateKeyIndex& KeyIndex(const sheet::Sheet& sheet, const std::string& columns, int first_row);
   // Removes the settlement details of the row after the current change has been handled,
   // when the window, the workbook and the row's 序号 are still the same.
   void PostSettlementRemoval(int row, const std::string& no);

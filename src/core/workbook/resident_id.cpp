@@ -21,7 +21,8 @@ int Digits(std::string_view text) {
 }  // namespace
 
 char ResidentIdCheckChar(std::string_view first17) {
-  static constexpr std::array<int, 17> kWeights{7, 9, 10, 5, 8, 4, 2, 1, 6, 3, 7, 9, 10, 5, 8, 4, 2};
+  static constexpr std::array<int, 17> kWeights{7, 9, 10, 5,  8, 4, 2, 1, 6,
+                                                3, 7, 9,  10, 5, 8, 4, 2};
   static constexpr char kChecks[] = "10X98765432";
   if (first17.size() != 17 || !AllDigits(first17)) return '\0';
   int sum = 0;

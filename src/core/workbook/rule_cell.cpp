@@ -19,9 +19,7 @@ std::string RuleCell::Value(std::string_view column_title) const {
   return FirstPiece(Text(column_title));
 }
 
-double RuleCell::Number(std::string_view column_title) const {
-  return NumberAt(Col(column_title));
-}
+double RuleCell::Number(std::string_view column_title) const { return NumberAt(Col(column_title)); }
 
 void RuleCell::Put(std::string_view column_title, std::string text) {
   PutAt(Col(column_title), std::move(text));

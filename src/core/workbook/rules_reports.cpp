@@ -46,8 +46,8 @@ void WithholdingReportRules(RuleCell& cell) {
 void EntrustedRules(RuleCell& cell) {
   if (cell.title == "证件号码") {
     if (cell.text.empty()) return;
-    const std::string message = IdentityMessage(cell.Value("证件类型"), cell.text,
-                                                OrgCodeMatch::kContains, base::Today());
+    const std::string message =
+        IdentityMessage(cell.Value("证件类型"), cell.text, OrgCodeMatch::kContains, base::Today());
     if (!message.empty()) cell.Fail(message);
   } else if (cell.title == "征收项目") {
     cell.ClearDependent("征收品目");

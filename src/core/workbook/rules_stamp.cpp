@@ -99,8 +99,8 @@ void PutBack(RuleCell& cell) {
 void NumberChanged(RuleCell& cell) {
   if (cell.previous.empty() || !cell.value.empty()) {
     try {
-      DuplicateKeyIndex& index = cell.rules.KeyIndex(
-          cell.sheet, "1", cell.book.DataFirstRow(cell.sheet.caption(), 2) - 1);
+      DuplicateKeyIndex& index =
+          cell.rules.KeyIndex(cell.sheet, "1", cell.book.DataFirstRow(cell.sheet.caption(), 2) - 1);
       if (index.FindOther(cell.row) >= 0) {
         PutBack(cell);
         index.Refresh(cell.row);
@@ -112,8 +112,7 @@ void NumberChanged(RuleCell& cell) {
       cell.Fail(std::string("校验重复信息出错，") + e.what());
       return;
     }
-    if (!cell.previous.empty() && cell.previous != cell.value &&
-        cell.rules.DetailCalls().rename)
+    if (!cell.previous.empty() && cell.previous != cell.value && cell.rules.DetailCalls().rename)
       cell.rules.DetailCalls().rename(cell.book, cell.previous, cell.value);
     return;
   }

@@ -44,8 +44,7 @@ void FillFromSubItem(RuleCell& cell) {
   items->SetFiltered(true);
   const size_t count = items->RecordCount();
   if (count == 0) return;
-  if (count > 1)
-    base::LogError("ZSPM 多条：" + items->FilterText() + "==" + std::to_string(count));
+  if (count > 1) base::LogError("ZSPM 多条：" + items->FilterText() + "==" + std::to_string(count));
   items->First();
   cell.PutAt(kZ, items->FieldText("JLDW_DM"));
   const std::string unit = items->FieldText("JLDWMC");

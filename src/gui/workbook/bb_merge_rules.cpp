@@ -8,8 +8,8 @@
 namespace mbtq::gui {
 
 void TfrmBBMerge::SetUpRules() {
-  rules_ = std::make_unique<workbook::CellRules>(
-      *book_, static_cast<workbook::RulesHost*>(this), RefOf(this));
+  rules_ = std::make_unique<workbook::CellRules>(*book_, static_cast<workbook::RulesHost*>(this),
+                                                 RefOf(this));
   connect(dxExcel_, &SpreadsheetView::DataChanged, this, &TfrmBBMerge::dxExcelDataChanged);
   // Connected after the window's own handler: an editor closing there has already written
   // the cell it belonged to, so the text noted here is the new cell's text before any change.

@@ -39,10 +39,10 @@ TEST_F(CellRulesTest, AChangeRunsItsCellsRowByRowAndTheRulesOwnWritesRunNone) {
     size_t runs;
   };
   const Case cases[] = {
-      {{2, 0, 2, 200}, 201},                   // right - left = 200 runs
-      {{2, 0, 2, 201}, 0},                     // one column more runs nothing
-      {{2, f, sheet::kMaxRows - 1, f}, 3},     // a whole column stops at the last used row
-      {{-1, f, 3, f}, 0},                      // nothing outside the sheet
+      {{2, 0, 2, 200}, 201},                // right - left = 200 runs
+      {{2, 0, 2, 201}, 0},                  // one column more runs nothing
+      {{2, f, sheet::kMaxRows - 1, f}, 3},  // a whole column stops at the last used row
+      {{-1, f, 3, f}, 0},                   // nothing outside the sheet
   };
   for (const Case& c : cases) {
     runs_.clear();
@@ -137,7 +137,7 @@ TEST_F(CellRulesTest, IdentityNumbersAndCodesOnlyWarn) {
   const Case cases[] = {
       {"201|居民身份证", "11010519491231002X", ""},
       {"201|居民身份证", "11010519491231002x", ""},
-      {"201|居民身份证", "110105491231002", ""},     // widened to 11010519491231002X
+      {"201|居民身份证", "110105491231002", ""},      // widened to 11010519491231002X
       {"201|居民身份证", "110105194912310021", "1"},  // wrong check character
       {"201|居民身份证", "110105209912310029", "1"},  // born in 2099 (check character fits)
       {"201|居民身份证", "1101051949123100", "1"},    // 16 characters
@@ -311,10 +311,10 @@ TEST_F(CellRulesTest, VehicleAndVesselPatternsAndUnitTax) {
     bool ok;
   };
   const Case cases[] = {
-      {plate, "浙A12345", true},       {plate, "浙AD12345", true},
-      {plate, "浙A1234", false},       {plate, "AA12345", false},
-      {plate, "浙A1234学", true},      {vin, "LSVAU2180N2183294", true},
-      {vin, "LSVAU2180N218329I", false},  // I is never used
+      {plate, "浙A12345", true},          {plate, "浙AD12345", true},
+      {plate, "浙A1234", false},          {plate, "AA12345", false},
+      {plate, "浙A1234学", true},         {vin, "LSVAU2180N2183294", true},
+      {vin, "LSVAU2180N218329I", false},   // I is never used
       {vin, "LSVAU2180N218329４", false},  // a full-width digit is no \d
       {vin, "LSVAU2180N21832", false},
   };

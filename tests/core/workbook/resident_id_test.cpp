@@ -16,11 +16,10 @@ TEST(ResidentIdTest, WideningCheckCharacterAndBirthDate) {
     bool valid;
   };
   const Case cases[] = {
-      {"11010519491231002X", true},  {"11010519491231002x", true},
-      {"110105491231002", true},     {"110105194912310021", false},
-      {"110105202612140011", true},  // born today
-      {"110105202612150017", false}, // born tomorrow
-      {"110105194902300012", false}, // 30 February
+      {"11010519491231002X", true},  {"11010519491231002x", true},   {"110105491231002", true},
+      {"110105194912310021", false}, {"110105202612140011", true},  // born today
+      {"110105202612150017", false},                                // born tomorrow
+      {"110105194902300012", false},                                // 30 February
       {"11010519491231002", false},  {"1101051949123100２X", false},
   };
   for (const Case& c : cases) EXPECT_EQ(ValidResidentId(c.number, today), c.valid) << c.number;

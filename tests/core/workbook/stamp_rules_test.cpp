@@ -20,8 +20,7 @@ class StampRulesTest : public test::RulesFixture {
     OpenWithRules("yhslfsycj");
     if (HasFatalFailure()) return;
     first_ = book_->DataFirstRow("印花税税源信息采集表", 8) - 1;
-    rules_->DetailCalls().remove_settlement = [this](ReportBook&, int row,
-                                                     const std::string& no) {
+    rules_->DetailCalls().remove_settlement = [this](ReportBook&, int row, const std::string& no) {
       removed_.emplace_back(row, no);
     };
     rules_->DetailCalls().rename = [this](ReportBook&, const std::string& from,
@@ -202,7 +201,7 @@ TEST_F(StampRulesTest, NumberDuplicatesAndForbiddenDeletionsPutThePreviousTextBa
       {first_ + 1, "1", "2", "关键信息重复，请重新输入！"},
       {first_ + 1, "A1", "A1", ""},
       {first_ + 2, "a1", "3", "关键信息重复，请重新输入！"},  // keys ignore case
-      {first_ + 1, "", "", ""},                            // "A1" has no details
+      {first_ + 1, "", "", ""},                               // "A1" has no details
       {first_ + 2, "", "3", "已填写 “书立人信息”，不允许删除序号！"},
       {first_ + 3, "3", "", "关键信息重复，请重新输入！"},
   };
@@ -244,6 +243,40 @@ TEST_F(StampRulesTest, APastedRowKeepsItsItemAndGetsItsRate) {
   // A typed period type still empties the item.
   Enter(first_, "申报期限类型", "01|按次申报");
   EXPECT_EQ(Get(first_, "税目"), "");
+}
+
+TEST_F(StampRulesTest, DetailRowsFollowTheAmountAndTheNumber) {
+  rules_ = std::make_unique<CellRules>(*book_, &host_, nullptr);  // the real detail calls
+  sheet::Sheet* settlements = workbook_->FindSheet("实际结算信息");
+  sheet::Sheet* counterparties = workbook_->FindSheet("对方书立人信息");
+  ASSERT_NE(settlements, nullptr);
+  ASSERT_NE(counterparties, nullptr);
+  const auto put = [](sheet::Sheet* sheet, int row, const char* no, const char* text) {
+    sheet->SetText(row, 0, no);
+    sheet->SetText(row, 1, text);
+  };
+  put(settlements, 1, "1", "2026-11-01");
+  put(settlements, 2, "1", "2026-11-02");
+  put(settlements, 3, "2", "2026-11-03");
+  put(counterparties, 1, "1", "甲方");
+  Cache() =
+      base::Json{{"sjjsxx", {{"val1", "[1]"}, {"val2", "[2]"}}}, {"slrxx", {{"val1", "[3]"}}}};
+  Set(first_, "序号", "1");
+  Set(first_ + 1, "序号", "2");
+  Enter(first_, "计税金额", "500");
+  ui_.RunPostedJobs();
+  EXPECT_EQ(settlements->DisplayText(1, 0), "2");
+  EXPECT_EQ(settlements->DisplayText(2, 0), "");
+  EXPECT_EQ(counterparties->DisplayText(1, 1), "甲方") << "counterparties stay";
+  EXPECT_FALSE(Cache()["sjjsxx"].contains("val1"));
+  EXPECT_TRUE(Cache()["sjjsxx"].contains("val2"));
+  EXPECT_TRUE(Cache()["slrxx"].contains("val1"));
+  EXPECT_EQ(host_.detached, 0);
+  // A new 序号 carries its details along.
+  Enter(first_, "序号", "5");
+  EXPECT_EQ(counterparties->DisplayText(1, 0), "5");
+  EXPECT_TRUE(Cache()["slrxx"].contains("val5"));
+  EXPECT_FALSE(Cache()["slrxx"].contains("val1"));
 }
 
 }  // namespace
