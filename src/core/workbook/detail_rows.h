@@ -10,13 +10,13 @@
 
 #include "core/base/json.h"
 #include "core/sheet/workbook.h"
+#include "core/workbook/detail_removal.h"  // kStampMainSheet
 
 namespace mbtq::workbook {
 
 class ReportBook;
 
 inline constexpr std::string_view kStampTemplateTitle = "印花税税源信息采集模板";
-inline constexpr std::string_view kStampMainSheet = "印花税税源信息采集表";
 
 enum class DetailKind { kSettlement, kCounterparty };
 

@@ -106,6 +106,7 @@ TfrmBBMerge::TfrmBBMerge(QWidget* parent) : QWidget(parent) {
   connect(bt_clear_, &QPushButton::clicked, this, &TfrmBBMerge::bt_clearClick);
   connect(bt_del_, &QPushButton::clicked, this, &TfrmBBMerge::bt_delClick);
   connect(bt_quick_, &QPushButton::clicked, this, &TfrmBBMerge::bt_quickClick);
+  SetUpRules();
   connect(bt_temp_, &QPushButton::clicked, this, [this] {
     editors_->HideAll();  // a pending edit belongs in the copy
     book_->SaveCached(true);

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "core/workbook/picker_answer.h"
+#include "core/workbook/cell_rules.h"
 #include "core/workbook/report_book.h"
 #include "core/workbook/request_json.h"
 #include "core/workbook/submission.h"
@@ -24,7 +25,8 @@ namespace mbtq::gui {
 class TfrmBBMerge : public QWidget,
                     public Published,
                     private workbook::ReportView,
-                    private workbook::SubmitView {
+                    private workbook::SubmitView,
+                    private workbook::RulesHost {
   Q_OBJECT
  public:
   explicit TfrmBBMerge(QWidget* parent = nullptr);
@@ -33,6 +35,7 @@ class TfrmBBMerge : public QWidget,
   bool SetInfo(const QString& sFilter) override;
 
   workbook::ReportBook& Book() { return *book_; }
+  workbook::CellRules& Rules() { return *rules_; }
   SpreadsheetView* dxExcel() const { return dxExcel_; }
   CellEditors* Editors() const { return editors_; }
   QPushButton* bt_save() const { return bt_save_; }
@@ -73,6 +76,13 @@ class TfrmBBMerge : public QWidget,
   void ShowCell(int sheet, int row, int col) override;
   void SelectActiveCell() override;
 
+  // RulesHost and the data-changed event (bb_merge_rules.cpp)
+  void DetachDataChanged() override;
+  void AttachDataChanged() override;
+  void SelectCell(int row, int col) override;
+  void SetUpRules();
+  void dxExcelDataChanged(int sheet, const sheet::Range& rect);
+
   void ApplyState();
   // While a submission runs the workbook stays: `what` is logged and refused.
   bool RefusedWhileSubmitting(const char* what) const;
@@ -107,6 +117,7 @@ class TfrmBBMerge : public QWidget,
   CellEditors* editors_;
   bool events_attached_ = true;
   workbook::PickerTarget picker_target_;  // where the open picker's answer goes
+  std::unique_ptr<workbook::CellRules> rules_;
 };
 
 }  // namespace mbtq::gui
