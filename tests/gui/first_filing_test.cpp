@@ -11,6 +11,7 @@
 #include "core/sheet/xlsx/xlsx_reader.h"
 #include "gui/kit/launcher/form_launcher.h"
 #include "gui/kit/launcher/form_result_event.h"
+#include "gui/kit/spreadsheet/spreadsheet_view.h"
 #include "gui/mainwin/main_window.h"
 #include "gui/start/login_dialog.h"
 #include "gui/workbook/bb_merge.h"
@@ -125,6 +126,18 @@ TEST_F(FirstFilingTest, FromTheLoginToTheUploads) {
     Put(*form, kStampSheet, "I" + rows[i], sssq_z);
     Put(*form, kStampSheet, "K" + rows[i], std::to_string(10000 * (i + 1)));
   }
+  // A third row the clerk adds and deletes again: the prefilled rows stay.
+  const int extra = 8 + static_cast<int>(rows.size());
+  Put(*form, kStampSheet, "A" + std::to_string(extra), std::to_string(rows.size() + 1));
+  Put(*form, kStampSheet, "B" + std::to_string(extra), "HT-2026-X");
+  SpreadsheetView* view = form->dxExcel();
+  ASSERT_TRUE(view->SetActiveSheet(form->Book().Book()->SheetIndex(kStampSheet)));
+  view->SelectRange({extra - 1, 0, extra - 1, 3});
+  form->bt_del()->click();
+  EXPECT_EQ(LastMessage(), "是否确认需要删除第 " + std::to_string(extra) + " 行信息");
+  EXPECT_EQ(Cell(*form, kStampSheet, "B" + std::to_string(extra)), "");
+  EXPECT_EQ(Cell(*form, kStampSheet, "B8"), "HT-2026-1");
+
   // 保 存, 重 置, then the cached copy back as the quick selection hands it (122).
   form->bt_temp()->click();
   EXPECT_EQ(LastMessage(), "已保存为缓存数据！");

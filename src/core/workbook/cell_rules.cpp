@@ -12,6 +12,7 @@
 #include "core/workbook/cell_values.h"
 #include "core/workbook/detail_removal.h"
 #include "core/workbook/detail_rows.h"
+#include "core/workbook/env_rules.h"
 #include "core/workbook/rule_cell.h"
 #include "core/workbook/template_rules.h"
 
@@ -27,16 +28,16 @@ struct TemplateRules {
   void (*run)(RuleCell&);
 };
 
-// In the order they are tried; the environmental sheets come between the cigarette and the
-// vehicle rules (ForeignRules).
-constexpr TemplateRules kBeforeForeign[] = {
+// In the order they are tried; the environmental sheets (env_rules) come between the cigarette
+// and the vehicle rules.
+constexpr TemplateRules kBeforeEnv[] = {
     {"代收代缴车船税", "代扣代缴车船税申报表模板", 3, VehicleTaxWithholdingRules},
     {"代扣代缴", "代扣代缴、代收代缴税款明细报告表", 2, WithholdingReportRules},
     {"委托代征", "委托代征明细报告表", 9, EntrustedRules},
     {"城镇土地使用税采集模板", "城镇土地使用税申报-土地信息采集", 6, LandRules},
     {"卷烟消费税纳税申报表（批发）", "卷烟批发企业月份销售明细清单", 3, CigaretteSalesRules},
 };
-constexpr TemplateRules kAfterForeign[] = {
+constexpr TemplateRules kAfterEnv[] = {
     {"车辆税源信息采集", "车辆税源明细采集", 3, VehicleRules},
     {"船舶税源信息采集", "船舶税源明细采集", 3, VesselRules},
     {"印花税税源信息采集模板", "印花税税源信息采集表", 0, StampRules},
@@ -134,8 +135,12 @@ void CellRules::ExcelValChanged(int row, int col, std::string_view sheet_name) {
   // The next change of the same cell starts from what it holds now.
   if (previous_.sheet == sheet->index() && previous_.row == row && previous_.col == col)
     previous_.text = sheet->DisplayText(row, col);
-  if (cell.select && host_ && workbook->active_sheet() == sheet->index())
-    host_->SelectCell(row, col);
+  if (host_ && workbook->active_sheet() == sheet->index()) {
+    if (cell.select_row >= 0)
+      host_->SelectCell(cell.select_row, cell.select_col);
+    else if (cell.select)
+      host_->SelectCell(row, col);
+  }
   if (!cell.message.empty()) base::ShowMsg(owner_, cell.message);
 }
 
@@ -148,10 +153,16 @@ void CellRules::RunRule(RuleCell& cell, std::string_view sheet) {
     if (cell.row + 1 >= first) rules.run(cell);
     return true;
   };
-  for (const TemplateRules& rules : kBeforeForeign)
+  for (const TemplateRules& rules : kBeforeEnv)
     if (run(rules)) return;
-  if (foreign_ && foreign_(cell, sheet)) return;
-  for (const TemplateRules& rules : kAfterForeign)
+  EnvRuleOutcome env;
+  if (EnvCellChanged(book_, cell.row, cell.col, &env)) {
+    cell.message = std::move(env.message);
+    cell.select_row = env.select_row;
+    cell.select_col = env.select_col;
+    return;
+  }
+  for (const TemplateRules& rules : kAfterEnv)
     if (run(rules)) return;
 }
 

@@ -42,10 +42,6 @@ struct StampDetailCalls {
   std::function<void(ReportBook&, const std::string& from, const std::string& to)> rename;
 };
 
-// The rules of sheets kept elsewhere (the environmental ones): true when the template is
-// theirs (they ran), false to let the frame go on.
-using ForeignRules = std::function<bool(RuleCell& cell, std::string_view sheet)>;
-
 // A unit tax amount as the rules remember it.
 struct UnitTaxAnswer {
   bool found = false;
@@ -78,7 +74,6 @@ class CellRules {
   void SetPreviousText(int sheet, int row, int col, std::string text);
 
   StampDetailCalls& DetailCalls() { return details_; }
-  void SetForeignRules(ForeignRules rules) { foreign_ = std::move(rules); }
   // Sees every cell the frame runs (row, column), before its rule.
   void SetRunObserver(std::function<void(int, int)> observer) { observer_ = std::move(observer); }
 
@@ -116,7 +111,6 @@ class CellRules {
   sheet::Range changed_{0, 0, 0, 0};
   bool in_rect_ = false;
   StampDetailCalls details_;
-  ForeignRules foreign_;
   std::function<void(int, int)> observer_;
   std::weak_ptr<sheet::Workbook> memo_book_;
   std::map<std::string, UnitTaxAnswer> unit_tax_;

@@ -29,6 +29,8 @@ struct RuleCell {
   sheet::Range changed{0, 0, 0, 0};
   std::string message;  // shown once the run has ended
   bool select = false;  // the changed cell is selected after the message
+  int select_row = -1;  // another cell to select instead (0-based); -1: none
+  int select_col = -1;
 
   // --- by column title (the column map of the open template) ---
   int Col(std::string_view column_title) const;

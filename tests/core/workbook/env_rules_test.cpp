@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "core/workbook/cell_rules.h"
 #include "env_fixture.h"
+#include "rules_fixture.h"
 
 namespace mbtq::workbook {
 namespace {
@@ -264,6 +266,29 @@ TEST_F(EnvRulesTest, NoiseIsTaxedByTheBandAboveTheStandard) {
   Put(*book, "E5", "1|昼间");
   EXPECT_EQ(Type(*book, "F5", "").message, "");
   EXPECT_EQ(At(*book, "J5"), "700");
+}
+
+// As the window runs them: through the cell-change frame, the message after the batch and the
+// refused cell selected.
+TEST_F(EnvRulesTest, TheCellChangeFrameRunsThem) {
+  auto book = OpenSheet("hbszcjsb");
+  Fill(*book, Source("HBS330782007"));
+  Put(*book, "E5", "1|昼间");
+  test::RulesHostFake host;
+  CellRules rules(*book, &host, nullptr);
+  const std::string caption = Active(*book).caption();
+  Put(*book, "F5", "65");
+  rules.ExcelValChanged(4, 5, caption);
+  EXPECT_EQ(At(*book, "J5"), "700");
+  EXPECT_TRUE(host.selected.empty());
+  const size_t shown = Messages().size();
+  Put(*book, "F5", "60");
+  rules.ExcelValChanged(4, 5, caption);
+  EXPECT_EQ(At(*book, "F5"), "");
+  ASSERT_EQ(Messages().size(), shown + 1);
+  EXPECT_EQ(Messages().back(), "超标分贝不能小于1，即监测分贝数必须大于标准值 60");
+  EXPECT_EQ(host.selected, (std::vector<std::pair<int, int>>{{4, 5}}));
+  EXPECT_EQ(host.detached, 0);
 }
 
 TEST_F(EnvRulesTest, SolidWasteAmountTaxAndReuse) {

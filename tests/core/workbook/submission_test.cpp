@@ -423,6 +423,26 @@ TEST_F(SubmissionTest, TheCigaretteReturnIsSavedBesideTheCopyAndNotSent) {
   ExpectCleanEnd(view, "cigarette");
 }
 
+TEST_F(SubmissionTest, TheHouseListingIsSavedWhereTheClerkChoosesAndNotSent) {
+  ReportBook book(nullptr, nullptr);
+  OpenFunction(book, "tdzzsfyxx");
+  ASSERT_TRUE(book.WriteCell(0, 2, 1, sheet::CellValue::Text("YS2026-001")));
+  fs::create_directories(dir_ / "out");
+  FakeView view(ui_);
+  Submission submission(book, &view);
+  const size_t journal = sim_->Journal().size();
+  ui_.QueueChosenPath(dir_ / "out" / "清单");
+  ui_.QueueAnswer(base::MsgAnswer::kYes);  // 确认提交？
+  ui_.QueueAnswer(base::MsgAnswer::kNo);   // show the folder?
+  EXPECT_TRUE(submission.Submit()) << LastMessage();
+  EXPECT_EQ(LastMessage(),
+            "已成功保存为 " + (dir_ / "out" / "清单.xlsx").string() + "。\r\n是否打开对应文件夹？");
+  EXPECT_TRUE(fs::exists(dir_ / "out" / "清单.xlsx"));
+  EXPECT_TRUE(fs::exists(SavedCopy(book)));
+  EXPECT_EQ(sim_->Journal().size(), journal);  // not a single request
+  ExpectCleanEnd(view, "house listing");
+}
+
 TEST(SubmissionTextTest, AddressesAndEntrustedMessages) {
   const std::string base = "https://127.0.0.1:8443";
   EXPECT_EQ(FileUploadUrl(base, "sb_dkdj", "", "1001"),
