@@ -13,11 +13,11 @@ namespace {
 
 using base::Json;
 
-constexpr DetailKindInfo kSettlement{DetailKind::kSettlement,  "sjjsxx", "实际结算信息",
+constexpr DetailKindInfo kSettlement{DetailKind::kSettlement,  "sjjsxx", kSettlementSheet,
                                      {"sjjsrq", "sjjsje", ""}, 2,        "sjjsje"};
 constexpr DetailKindInfo kCounterparty{DetailKind::kCounterparty,
                                        "slrxx",
-                                       "对方书立人信息",
+                                       kCounterpartySheet,
                                        {"dfslrmc", "dfslrnsrsbh", "dfslrsjje"},
                                        3,
                                        "dfslrsjje"};

@@ -10,7 +10,7 @@
 
 #include "core/base/json.h"
 #include "core/sheet/workbook.h"
-#include "core/workbook/detail_removal.h"  // kStampMainSheet
+#include "core/workbook/detail_removal.h"  // the stamp-duty sheet names
 
 namespace mbtq::workbook {
 
