@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QVBoxLayout>
 
 #include "core/base/log.h"
@@ -85,7 +84,7 @@ TfrmGridInput::TfrmGridInput(QWidget* parent) : QDialog(parent) {
   all->addWidget(pnl_bottom_);
 
   for (QPushButton* button : {bt_add_, bt_del_, bt_save_, bt_close_}) button->setAutoDefault(false);
-  for (QFrame* panel : {pnl_all_, pnl_left_, pnl_bottom_}) panel->installEventFilter(this);
+  for (QFrame* panel : {pnl_all_, pnl_left_, pnl_bottom_}) drag_->Add(panel);
   connect(bt_add_, &QPushButton::clicked, this, &TfrmGridInput::bt_addClick);
   connect(bt_del_, &QPushButton::clicked, this, &TfrmGridInput::bt_delClick);
   connect(bt_save_, &QPushButton::clicked, this, &TfrmGridInput::bt_saveClick);
@@ -171,23 +170,7 @@ bool TfrmGridInput::eventFilter(QObject* watched, QEvent* event) {
       return KeyPreview(static_cast<QKeyEvent*>(event));
     return false;
   }
-  if (watched != pnl_all_ && watched != pnl_left_ && watched != pnl_bottom_)
-    return QDialog::eventFilter(watched, event);
-  auto* mouse = static_cast<QMouseEvent*>(event);
-  switch (event->type()) {
-    case QEvent::MouseButtonPress:
-      dragging_ = mouse->button() == Qt::LeftButton;
-      drag_from_ = mouse->globalPosition().toPoint() - frameGeometry().topLeft();
-      return true;
-    case QEvent::MouseMove:
-      if (dragging_) move(mouse->globalPosition().toPoint() - drag_from_);
-      return true;
-    case QEvent::MouseButtonRelease:
-      dragging_ = false;
-      return true;
-    default:
-      return QDialog::eventFilter(watched, event);
-  }
+  return QDialog::eventFilter(watched, event);
 }
 
 }  // namespace mbtq::gui

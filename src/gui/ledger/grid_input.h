@@ -5,12 +5,12 @@
 
 #include <QDialog>
 #include <QFrame>
-#include <QPoint>
 #include <QPushButton>
 
 #include "core/db/mem_table.h"
 #include "gui/kit/grid/grid_view.h"
 #include "gui/kit/launcher/form_launcher.h"
+#include "gui/kit/window_drag.h"
 
 namespace mbtq::gui {
 
@@ -52,8 +52,7 @@ class TfrmGridInput : public QDialog, public Published {
   QPushButton* bt_del_;
   QPushButton* bt_save_;
   QPushButton* bt_close_;
-  bool dragging_ = false;
-  QPoint drag_from_;
+  WindowDrag* drag_ = new WindowDrag(this);
 };
 
 }  // namespace mbtq::gui

@@ -1,7 +1,6 @@
 #include "gui/pickers/bak_manager.h"
 
 #include <QHBoxLayout>
-#include <QMouseEvent>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -54,7 +53,7 @@ TfrmBakManager::TfrmBakManager(QWidget* parent) : QDialog(parent) {
   img_title = new QLabel(QString::fromUtf8(kTitle), this);
   img_title->setObjectName("img_title");
   img_title->setFixedHeight(36);
-  img_title->installEventFilter(this);
+  drag_->Add(img_title);
   root->addWidget(img_title);
 
   auto* body = new QVBoxLayout;
@@ -201,25 +200,6 @@ void TfrmBakManager::bt_cancelClick() {
 void TfrmBakManager::done(int result) {
   if (manager_) manager_->RemoveTemp();
   QDialog::done(result);
-}
-
-bool TfrmBakManager::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != img_title) return QDialog::eventFilter(watched, event);
-  auto* mouse = static_cast<QMouseEvent*>(event);
-  switch (event->type()) {
-    case QEvent::MouseButtonPress:
-      dragging_ = mouse->button() == Qt::LeftButton;
-      drag_from_ = mouse->globalPosition().toPoint() - frameGeometry().topLeft();
-      return true;
-    case QEvent::MouseMove:
-      if (dragging_) move(mouse->globalPosition().toPoint() - drag_from_);
-      return true;
-    case QEvent::MouseButtonRelease:
-      dragging_ = false;
-      return true;
-    default:
-      return QDialog::eventFilter(watched, event);
-  }
 }
 
 }  // namespace mbtq::gui

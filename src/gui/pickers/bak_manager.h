@@ -6,7 +6,6 @@
 #include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
-#include <QPoint>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <memory>
@@ -15,6 +14,7 @@
 
 #include "core/pickers/backup.h"
 #include "gui/kit/launcher/form_launcher.h"
+#include "gui/kit/window_drag.h"
 
 namespace mbtq::gui {
 
@@ -45,7 +45,6 @@ class TfrmBakManager : public QDialog, public Published {
  protected:
   void showEvent(QShowEvent* event) override;
   void done(int result) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void OnItemChanged(QTreeWidgetItem* item);
@@ -58,8 +57,7 @@ class TfrmBakManager : public QDialog, public Published {
   QPushButton* bt_open = nullptr;
   QPushButton* bt_import = nullptr;
   QPushButton* bt_cancel = nullptr;
-  QPoint drag_from_;
-  bool dragging_ = false;
+  WindowDrag* drag_ = new WindowDrag(this);
 };
 
 }  // namespace mbtq::gui

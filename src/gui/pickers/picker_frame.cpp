@@ -1,7 +1,6 @@
 #include "gui/pickers/picker_frame.h"
 
 #include <QKeyEvent>
-#include <QMouseEvent>
 
 #include "gui/kit/launcher/current_window.h"
 #include "gui/kit/qt_text.h"
@@ -20,15 +19,6 @@ PickerFrame::PickerFrame(QWidget* parent) : QDialog(parent) {
   connect(bt_save, &QPushButton::clicked, this, [this] { bt_saveClick(); });
   connect(bt_close, &QPushButton::clicked, this, &QDialog::reject);
   DragBy(this);
-}
-
-namespace {
-constexpr char kDragPanel[] = "mbtqDragPanel";
-}
-
-void PickerFrame::DragBy(QWidget* panel) {
-  panel->setProperty(kDragPanel, true);
-  panel->installEventFilter(this);
 }
 
 void PickerFrame::Answer(base::NoticeCode code, const std::string& text) {
@@ -51,29 +41,6 @@ void PickerFrame::keyPressEvent(QKeyEvent* event) {
     default:
       QDialog::keyPressEvent(event);
   }
-}
-
-bool PickerFrame::eventFilter(QObject* watched, QEvent* event) {
-  if (!watched->property(kDragPanel).toBool()) return QDialog::eventFilter(watched, event);
-  switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-      auto* mouse = static_cast<QMouseEvent*>(event);
-      dragging_ = mouse->button() == Qt::LeftButton;
-      drag_from_ = mouse->globalPosition().toPoint() - frameGeometry().topLeft();
-      break;
-    }
-    case QEvent::MouseMove:
-      if (dragging_) {
-        move(static_cast<QMouseEvent*>(event)->globalPosition().toPoint() - drag_from_);
-      }
-      break;
-    case QEvent::MouseButtonRelease:
-      dragging_ = false;
-      break;
-    default:
-      break;
-  }
-  return QDialog::eventFilter(watched, event);
 }
 
 }  // namespace mbtq::gui

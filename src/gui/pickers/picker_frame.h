@@ -4,12 +4,12 @@
 #pragma once
 
 #include <QDialog>
-#include <QPoint>
 #include <QPushButton>
 #include <string>
 
 #include "core/base/notice_code.h"
 #include "gui/kit/launcher/form_launcher.h"
+#include "gui/kit/window_drag.h"
 
 namespace mbtq::gui {
 
@@ -26,19 +26,17 @@ class PickerFrame : public QDialog, public Published {
 
  protected:
   // The window is dragged by this panel (and by its own background).
-  void DragBy(QWidget* panel);
+  void DragBy(QWidget* panel) { drag_->Add(panel); }
   // Hides the window, sends the answer to the window that launched it and closes with OK.
   void Answer(base::NoticeCode code, const std::string& text);
 
   void keyPressEvent(QKeyEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
   QPushButton* bt_save = nullptr;
   QPushButton* bt_close = nullptr;
 
  private:
-  QPoint drag_from_;
-  bool dragging_ = false;
+  WindowDrag* drag_ = new WindowDrag(this);
 };
 
 }  // namespace mbtq::gui

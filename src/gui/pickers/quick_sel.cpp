@@ -4,11 +4,9 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QScreen>
 #include <QTabBar>
 #include <QVBoxLayout>
-#include <QWindow>
 
 #include "gui/kit/launcher/current_window.h"
 #include "gui/kit/qt_text.h"
@@ -176,7 +174,7 @@ void TfrmQuickSel::keyPressEvent(QKeyEvent* event) {
 QWidget* TfrmQuickSel::MakePanel(QWidget* parent, const char* name) {
   auto* panel = new QWidget(parent);
   panel->setObjectName(name);
-  panel->installEventFilter(this);  // the borderless window is dragged by its panels
+  drag_->Add(panel);  // the borderless window is dragged by its panels
   return panel;
 }
 
@@ -327,33 +325,6 @@ void TfrmQuickSel::N1Click() {
 void TfrmQuickSel::N2Click() {
   logic_.ClearCached();
   ShowCopies(LV_cache_, logic_.Cached());
-}
-
-bool TfrmQuickSel::eventFilter(QObject* watched, QEvent* event) {
-  const auto* panel = qobject_cast<QWidget*>(watched);
-  if (panel == nullptr || panel->window() != this) return QDialog::eventFilter(watched, event);
-  switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-      const auto* mouse = static_cast<QMouseEvent*>(event);
-      if (mouse->button() != Qt::LeftButton) break;
-      // The window system moves the window where it can; elsewhere it follows the mouse.
-      if (windowHandle() && windowHandle()->startSystemMove()) return true;
-      dragging_ = true;
-      drag_from_ = mouse->globalPosition().toPoint() - frameGeometry().topLeft();
-      return true;
-    }
-    case QEvent::MouseMove:
-      if (!dragging_) break;
-      move(static_cast<QMouseEvent*>(event)->globalPosition().toPoint() - drag_from_);
-      return true;
-    case QEvent::MouseButtonRelease:
-      if (!dragging_) break;
-      dragging_ = false;
-      return true;
-    default:
-      break;
-  }
-  return QDialog::eventFilter(watched, event);
 }
 
 }  // namespace mbtq::gui

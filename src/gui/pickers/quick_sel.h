@@ -14,6 +14,7 @@
 
 #include "core/pickers/quick_selection.h"
 #include "gui/kit/launcher/form_launcher.h"
+#include "gui/kit/window_drag.h"
 
 namespace mbtq::gui {
 
@@ -48,7 +49,6 @@ class TfrmQuickSel : public QDialog, public Published {
   void showEvent(QShowEvent* event) override;
   void done(int result) override;
   void keyPressEvent(QKeyEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   QWidget* MakePanel(QWidget* parent, const char* name);
@@ -75,8 +75,7 @@ class TfrmQuickSel : public QDialog, public Published {
   QMenu* PopupMenu1_;
   QAction* N1_;
   QAction* N2_;
-  QPoint drag_from_;
-  bool dragging_ = false;
+  WindowDrag* drag_ = new WindowDrag(this);
   bool filling_ = false;
 };
 
