@@ -2,61 +2,32 @@
 // rules running for every pasted cell against the same paste with the rules detached. The
 // last line prints the ratio of the two (goal: at most 10).
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "core/bureau/org_chain.h"
-#include "core/bureau/session.h"
-#include "core/bureau/settings.h"
-#include "core/db/database.h"
 #include "core/workbook/cell_rules.h"
 #include "core/workbook/cell_values.h"
 #include "core/workbook/report_book.h"
+#include "report_program.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace mbtq;
 
-const fs::path kDist = MBTQ_DIST;
 constexpr int kRows = 2000;
 constexpr int kCols = 20;
 
+// The stamp-duty workbook of the shared benchmark program folder.
 struct Program {
   Program() {
-    dir = fs::temp_directory_path() / ("cell_rules_paste_bench_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    fs::copy_file(kDist / "tax_sb.db", dir / "tax_sb.db", fs::copy_options::overwrite_existing);
-    fs::copy(kDist / "template", dir / "template",
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    for (const char* name : {"ExcelSet.json", "valself.json"})
-      fs::copy_file(kDist / name, dir / name, fs::copy_options::overwrite_existing);
-    bureau::SetAppDir(dir);
-    db::OpenDatabase(dir / "tax_sb.db");
-    auto& session = bureau::Session();
-    session.CreateSharedObjects();
-    bureau::TRNsrxx enterprise;
-    enterprise.shxydm = "91330106MA27XK3L5D";
-    enterprise.swjgdm = "13301060000";
-    session.SetEnterprise(enterprise);
-    session.SetOrgChain(bureau::OrgChainOf(db::qryOrgChain(), enterprise.swjgdm));
-    session.Shared()->jsFunctions = base::Json::array(
-        {{{"sbxmdm", "yhslfsycj"}, {"sssq_q", "2026-10-01"}, {"sssq_z", "2026-12-31"}}});
-    session.SetMenuIndex("0");
+    bench::Shared();
     book = std::make_unique<workbook::ReportBook>(nullptr, nullptr);
     book->SetInfo(R"({"sbxmdm":"yhslfsycj","sbbddm":""})");
     first = book->DataFirstRow("印花税税源信息采集表", 8) - 1;
     rows = PasteRows();
-  }
-  ~Program() {
-    book.reset();
-    db::CloseDatabase();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
   }
 
   // What a clerk copies from another workbook: complete rows, 序号 1..2000.
@@ -90,7 +61,6 @@ struct Program {
     return rows;
   }
 
-  fs::path dir;
   std::unique_ptr<workbook::ReportBook> book;
   int first = 7;
   std::vector<std::vector<std::string>> rows;
