@@ -6,8 +6,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "core/bureau/session.h"
 #include "core/db/database.h"
@@ -16,25 +14,20 @@
 #include "core/ledger/ledger_query.h"
 #include "core/sheet/xlsx/xlsx_reader.h"
 #include "core/sheet/xlsx/xlsx_writer.h"
+#include "ledger_db.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace mbtq;
 
-const fs::path kData = fs::path(MBTQ_SOURCE_DIR) / "data";
 const fs::path kTemplate = fs::path(MBTQ_DIST) / "template" / "印花税税源信息采集.xlsx";
-constexpr char kDjxh[] = "10113301000012345678";
-constexpr char kShxydm[] = "91330106MA27XK3L5D";
-const std::vector<std::string> kChain{"13301020000", "13301000000", "13300000000", "00000000000"};
+using bench::kChain;
+using bench::kData;
+using bench::kDjxh;
+using bench::kShxydm;
+using bench::Read;
 constexpr int kRows = 5000;
-
-std::string Read(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 struct CellWrite {
   int sheet, row, col;
@@ -51,12 +44,7 @@ struct Bed {
 
   Bed() {
     fs::create_directories(dir);
-    sqlite3* db = nullptr;
-    sqlite3_open((dir / "tax_sb.db").c_str(), &db);
-    std::string sql = Read(kData / "db/schema.sql");
-    for (const char* seed : {"01_authorities.sql", "03_items_rates.sql", "05_reliefs.sql"})
-      sql += Read(kData / "db/seed" / seed);
-    sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+    sqlite3* db = bench::OpenSeededDb(dir);
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* insert = nullptr;
     sqlite3_prepare_v2(db,
