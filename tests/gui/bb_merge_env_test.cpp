@@ -89,19 +89,16 @@ TEST_F(BBMergeEnvTest, TaxSourcesArriveAsRowsWithoutRunningTheRules) {
 TEST_F(BBMergeEnvTest, NoiseRowAfterAReadingBelowTheStandard) {
   auto window = OpenWindow("hbszcjsb");
   Send(*window, base::NoticeCode::kSourceRecords, Sources({"HBS330782007"}).dump());
-  workbook::ReportBook& book = window->Book();
   sheet::Sheet& sheet = *window->dxExcel()->CurrentSheet();
-  // Row 5 exceeds the day standard of 65 by 5 dB; row 6 stays at the standard.
+  // Row 5 exceeds the day standard of 65 by 5 dB; row 6 stays at the standard. The window's
+  // cell-change frame runs the rules as the readings are typed.
   for (int row : {4, 5}) {
     sheet.SetText(row, 4, "1|昼间");
+    window->dxExcel()->SetActiveCell(row, 5);
     sheet.SetText(row, 5, row == 4 ? "70" : "65");
-    workbook::EnvRuleOutcome outcome;
-    ASSERT_TRUE(workbook::EnvCellChanged(book, row, 5, &outcome));
-    if (row == 5) {
-      EXPECT_EQ(outcome.message, "超标分贝不能小于1，即监测分贝数必须大于标准值 65");
-      window->dxExcel()->SetActiveCell(outcome.select_row, outcome.select_col);
-    }
   }
+  ASSERT_FALSE(Messages().empty());
+  EXPECT_EQ(Messages().back(), "超标分贝不能小于1，即监测分贝数必须大于标准值 65");
   EXPECT_EQ(sheet.DisplayText(4, 8), "700.00");
   EXPECT_EQ(sheet.DisplayText(5, 5), "");
   EXPECT_EQ(window->dxExcel()->ActiveRow(), 5);

@@ -40,6 +40,9 @@ class PickerWindowTest : public test::ReportFixture {
   void SetUp() override {
     test::App();
     ReportFixture::SetUp();
+    if (HasFatalFailure()) return;
+    // Only copies below the saved folder are restored.
+    bureau::Session().SetSavedDir(dir_ / "saved");
   }
   void TearDown() override {
     window_.reset();

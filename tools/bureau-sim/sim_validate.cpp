@@ -249,7 +249,10 @@ Verdict CheckStampData(const Json& data, const std::vector<ConfigRow>& config, b
     if (!row.is_object()) return Refuse(Where(i) + "采集信息不是对象！");
     RowCheck c(row, Where(i));
     if (with_config) c.Config(config, kStampMain);
-    for (const char* name : {"zspmmc", "zszmmc", "jmxzmc"}) c.Str(name, "", false);
+    // A code's whole text travels beside it only when the cell held one.
+    for (const auto& [name, code] : {std::pair{"zspmmc", "zspm_dm"}, std::pair{"zszmmc", "zszm_dm"},
+                                     std::pair{"jmxzmc", "ssjmxz_dm"}})
+      if (!Text(row, code).empty() || row.contains(name)) c.Str(name, "", false);
     c.Number("xh", static_cast<long>(i + 1));
     c.Number("hc", static_cast<long>(i + 1));
     if (c.Str("uuid", "", false) && !uuids.insert(Text(row, "uuid")).second) c.Fail("uuid重复");

@@ -272,7 +272,9 @@ TEST_F(EnvRulesTest, NoiseIsTaxedByTheBandAboveTheStandard) {
 // refused cell selected.
 TEST_F(EnvRulesTest, TheCellChangeFrameRunsThem) {
   auto book = OpenSheet("hbszcjsb");
-  Fill(*book, Source("HBS330782007"));
+  Json source = Source("HBS330782007");
+  source["噪声标准值_昼间"] = "60";
+  Fill(*book, source);
   Put(*book, "E5", "1|昼间");
   test::RulesHostFake host;
   CellRules rules(*book, &host, nullptr);

@@ -425,8 +425,10 @@ TEST_F(SubmissionTest, TheCigaretteReturnIsSavedBesideTheCopyAndNotSent) {
 
 TEST_F(SubmissionTest, TheHouseListingIsSavedWhereTheClerkChoosesAndNotSent) {
   ReportBook book(nullptr, nullptr);
-  OpenFunction(book, "tdzzsfyxx");
-  ASSERT_TRUE(book.WriteCell(0, 2, 1, sheet::CellValue::Text("YS2026-001")));
+  ASSERT_TRUE(Open(book, "tdzzsfyxx")) << LastMessage();
+  for (const auto& [col, text] : std::vector<std::pair<int, std::string>>{
+           {0, "1"}, {1, "YS2026-001"}, {6, "杭州市西湖区文三路1号"}})
+    ASSERT_TRUE(book.WriteCell(0, 2, col, sheet::CellValue::Text(text))) << col;
   fs::create_directories(dir_ / "out");
   FakeView view(ui_);
   Submission submission(book, &view);
