@@ -66,6 +66,7 @@ class GridInputTest : public ::testing::Test {
   }
 
   test::FakeUi ui_;
+  QApplication& app_ = test::App();  // before the receiver widget, also when run alone
   Receiver receiver_;
   std::unique_ptr<TfrmGridInput> dialog_;
 };

@@ -117,6 +117,7 @@ class QuickSelTest : public ::testing::Test {
     return texts;
   }
 
+  QApplication& app_ = test::App();  // before the caller widget, also when run alone
   test::TempDir dir_;
   test::FakeUi ui_;
   fs::path basedir_;
