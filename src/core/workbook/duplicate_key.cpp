@@ -14,9 +14,9 @@ bool OnlyMarks(std::string_view key) {
 
 }  // namespace
 
-std::vector<int> KeyColumns(std::string_view spec) {
+std::vector<int> KeyColumns(std::string_view columns_text) {
   std::vector<int> columns;
-  for (const std::string& part : base::SplitText(spec, ";")) {
+  for (const std::string& part : base::SplitText(columns_text, ";")) {
     const std::string number = base::Trim(part);
     if (number.empty() || !std::all_of(number.begin(), number.end(), ::isdigit)) continue;
     const int column = std::stoi(number);

@@ -16,7 +16,7 @@
 namespace mbtq::workbook {
 
 // 0-based columns of a ";"-separated list of one-based numbers; other parts are skipped.
-std::vector<int> KeyColumns(std::string_view spec);
+std::vector<int> KeyColumns(std::string_view columns_text);
 
 // "#" + text for each key column; a missing cell gives "#" when `missing_as_empty`, else
 // nothing.

@@ -11,8 +11,8 @@
 #include <QWidget>
 #include <memory>
 
-#include "core/workbook/picker_answer.h"
 #include "core/workbook/cell_rules.h"
+#include "core/workbook/picker_answer.h"
 #include "core/workbook/report_book.h"
 #include "core/workbook/request_json.h"
 #include "core/workbook/submission.h"
