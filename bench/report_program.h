@@ -46,6 +46,7 @@ struct Program {
     enterprise.swjgdm = "13301060000";
     session.SetEnterprise(enterprise);
     session.SetOrgChain(bureau::OrgChainOf(db::qryOrgChain(), enterprise.swjgdm));
+    session.SetSavedDir(dir / "saved");
     const base::Json types = base::Json::parse(ReadAll(fs::path(MBTQ_DEMO) / "tax_types.json"));
     session.Shared()->jsTaxTypes = types["sfzxx"];
     session.Shared()->jsFunctions = base::Json::array(

@@ -21,9 +21,11 @@ constexpr int kRows = 20000;
 // A submitted copy with every data row of the main sheet filled, written once.
 const fs::path& StampCopy() {
   static const fs::path file = [] {
-    const fs::path out = Shared().dir / "copy_20000.xlsx";
+    Shared();
     workbook::ReportBook book(nullptr, nullptr);
     if (!book.SetInfo(R"({"sbxmdm":"yhslfsycj","sbbddm":""})")) return fs::path();
+    // Only copies below the saved folder are restored.
+    const fs::path out = book.CopiesFolder() / "save.xlsx";
     sheet::Sheet& s = book.Book()->GetSheet(0);
     book.Book()->BeginBatch();
     for (int i = 0; i < kRows; ++i) {
@@ -43,6 +45,8 @@ const fs::path& StampCopy() {
     }
     book.Book()->EndBatch();
     std::string error;
+    std::error_code ec;
+    fs::create_directories(out.parent_path(), ec);
     if (!sheet::SaveXlsx(*book.Book(), out, &error)) return fs::path();
     return out;
   }();
