@@ -39,14 +39,7 @@ CodeTreePicker::CodeTreePicker(pickers::CodeTreeKind kind, const char* tree_name
     if (item && item->childCount() == 0) bt_saveClick();
   });
 
-  auto* pnl_bottom = new QFrame(this);
-  pnl_bottom->setObjectName("pnl_bottom");
-  auto* buttons = new QHBoxLayout(pnl_bottom);
-  buttons->addStretch(1);
-  buttons->addWidget(bt_save);
-  buttons->addWidget(bt_close);
-  root->addWidget(pnl_bottom);
-  DragBy(pnl_bottom);
+  AddButtonBar(root);
 }
 
 bool CodeTreePicker::SetInfo(const QString&) { return true; }

@@ -73,14 +73,7 @@ TfrmDlwz::TfrmDlwz(QWidget* parent) : PickerFrame(parent) {
   root->addWidget(pnl_main, 1);
   DragBy(pnl_main);
 
-  auto* pnl_bottom = new QFrame(this);
-  pnl_bottom->setObjectName("pnl_bottom");
-  auto* buttons = new QHBoxLayout(pnl_bottom);
-  buttons->addStretch(1);
-  buttons->addWidget(bt_save);
-  buttons->addWidget(bt_close);
-  root->addWidget(pnl_bottom);
-  DragBy(pnl_bottom);
+  AddButtonBar(root);
 
   Tree_xzqh = MakeDropDown(this, "Tree_xzqh", "行政区划");
   Tree_jdxz = MakeDropDown(this, "Tree_jdxz", "街道乡镇");

@@ -67,14 +67,7 @@ TfrmDlzb::TfrmDlzb(QWidget* parent) : PickerFrame(parent) {
   root->addWidget(pnl_main, 1);
   DragBy(pnl_main);
 
-  auto* pnl_bottom = new QFrame(this);
-  pnl_bottom->setObjectName("pnl_bottom");
-  auto* buttons = new QHBoxLayout(pnl_bottom);
-  buttons->addStretch(1);
-  buttons->addWidget(bt_save);
-  buttons->addWidget(bt_close);
-  root->addWidget(pnl_bottom);
-  DragBy(pnl_bottom);
+  AddButtonBar(root);
 }
 
 bool TfrmDlzb::SetInfo(const QString& sFilter) {

@@ -1,5 +1,7 @@
 #include "gui/pickers/picker_frame.h"
 
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 
 #include "gui/kit/launcher/current_window.h"
@@ -19,6 +21,17 @@ PickerFrame::PickerFrame(QWidget* parent) : QDialog(parent) {
   connect(bt_save, &QPushButton::clicked, this, [this] { bt_saveClick(); });
   connect(bt_close, &QPushButton::clicked, this, &QDialog::reject);
   DragBy(this);
+}
+
+void PickerFrame::AddButtonBar(QBoxLayout* root) {
+  auto* pnl_bottom = new QFrame(this);
+  pnl_bottom->setObjectName("pnl_bottom");
+  auto* buttons = new QHBoxLayout(pnl_bottom);
+  buttons->addStretch(1);
+  buttons->addWidget(bt_save);
+  buttons->addWidget(bt_close);
+  root->addWidget(pnl_bottom);
+  DragBy(pnl_bottom);
 }
 
 void PickerFrame::Answer(base::NoticeCode code, const std::string& text) {

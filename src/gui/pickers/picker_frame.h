@@ -3,6 +3,7 @@
 // closes with OK.
 #pragma once
 
+#include <QBoxLayout>
 #include <QDialog>
 #include <QPushButton>
 #include <string>
@@ -27,6 +28,8 @@ class PickerFrame : public QDialog, public Published {
  protected:
   // The window is dragged by this panel (and by its own background).
   void DragBy(QWidget* panel) { drag_->Add(panel); }
+  // Appends the bottom panel with 确 定 and 取 消 at the right; it drags the window too.
+  void AddButtonBar(QBoxLayout* root);
   // Hides the window, sends the answer to the window that launched it and closes with OK.
   void Answer(base::NoticeCode code, const std::string& text);
 
