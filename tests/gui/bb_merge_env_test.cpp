@@ -5,7 +5,7 @@
 
 #include "core/bureau/session.h"
 #include "core/workbook/env_rules.h"
-#include "gui/kit/launcher/form_result_event.h"
+#include "gui/kit/form_result_event.h"
 #include "gui/workbook/bb_merge.h"
 #include "qt_app.h"
 #include "report_fixture.h"

@@ -11,7 +11,7 @@
 
 #include "core/platform/desktop.h"
 #include "fake_ui.h"
-#include "gui/kit/launcher/form_result_event.h"
+#include "gui/kit/form_result_event.h"
 #include "gui/kit/qt_ui_port.h"
 #include "gui/workbook/bb_merge.h"
 #include "qt_app.h"

@@ -9,7 +9,7 @@
 
 #include "core/bureau/session.h"
 #include "core/platform/paths.h"
-#include "gui/kit/launcher/form_result_event.h"
+#include "gui/kit/form_result_event.h"
 #include "gui/kit/wait_window.h"
 #include "qt_app.h"
 #include "temp_dir.h"

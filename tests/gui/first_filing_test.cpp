@@ -10,7 +10,7 @@
 #include "core/sheet/cell_address.h"
 #include "core/sheet/xlsx/xlsx_reader.h"
 #include "gui/kit/launcher/form_launcher.h"
-#include "gui/kit/launcher/form_result_event.h"
+#include "gui/kit/form_result_event.h"
 #include "gui/kit/spreadsheet/spreadsheet_view.h"
 #include "gui/mainwin/main_window.h"
 #include "gui/start/login_dialog.h"

@@ -11,7 +11,7 @@
 #include "core/bureau/session.h"
 #include "fake_ui.h"
 #include "gui/kit/launcher/current_window.h"
-#include "gui/kit/launcher/form_result_event.h"
+#include "gui/kit/form_result_event.h"
 #include "qt_app.h"
 
 namespace mbtq::gui {

@@ -12,7 +12,7 @@
 
 #include "bureau_fixture.h"
 #include "gui/kit/launcher/current_window.h"
-#include "gui/kit/launcher/form_result_event.h"
+#include "gui/kit/form_result_event.h"
 #include "qt_app.h"
 
 namespace mbtq::gui {

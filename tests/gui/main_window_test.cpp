@@ -18,7 +18,7 @@
 #include "core/bureau/session.h"
 #include "core/bureau/taxpayer.h"
 #include "gui/kit/launcher/form_launcher.h"
-#include "gui/kit/launcher/form_result_event.h"
+#include "gui/kit/form_result_event.h"
 #include "gui/pickers/nsr_choose.h"
 #include "qt_app.h"
 

@@ -19,7 +19,7 @@
 #include "fake_ui.h"
 #include "gui/kit/launcher/current_window.h"
 #include "gui/kit/launcher/form_launcher.h"
-#include "gui/kit/launcher/form_result_event.h"
+#include "gui/kit/form_result_event.h"
 #include "qt_app.h"
 #include "temp_dir.h"
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-namespace mbtq::base {
+#include "core/base/json_fwd.h"
 
-using Json = nlohmann::ordered_json;
+namespace mbtq::base {
 
 // How deep arrays and objects may nest in text from outside. Deeper documents would overflow
 // the stack wherever a document is copied, compared or written out.

@@ -1,7 +1,6 @@
 // Sheet: cells and their values, styles and texts, row properties.
 #include <algorithm>
 
-#include "core/sheet/format/number_format.h"
 #include "core/sheet/workbook.h"
 
 namespace mbtq::sheet {
@@ -204,18 +203,6 @@ bool Sheet::FillColor(int row, int col, uint32_t* rgb) const {
   // A solid fill paints its foreground colour.
   *rgb = f.fg.IsSet() ? f.fg.ToRgb() : 0;
   return true;
-}
-
-std::string Sheet::DisplayText(int row, int col) const {
-  const Cell* c = Find(row, col);
-  if (!c) return {};
-  return CellDisplayText(*c, book_->styles().Get(c->style));
-}
-
-std::string Sheet::PlainText(int row, int col) const {
-  const Cell* c = Find(row, col);
-  if (!c) return {};
-  return CellPlainText(*c, book_->styles().Get(c->style));
 }
 
 size_t Sheet::CellCount() const {

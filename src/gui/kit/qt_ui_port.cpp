@@ -12,7 +12,7 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "gui/kit/launcher/form_launcher.h"
+#include "gui/kit/form_result_event.h"
 #include "gui/kit/qt_text.h"
 #include "gui/kit/wait_window.h"
 #include "gui/kit/window_ref.h"

@@ -13,7 +13,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/bureau/session.h"
 #include "gui/kit/qt_text.h"
 
 namespace mbtq::gui {
@@ -35,6 +34,7 @@ QAccessibleInterface* SpinnerFactory(const QString& class_name, QObject* object)
 }  // namespace
 
 QPointer<TFrmWait_show> TFrmWait_show::instance_;
+bool TFrmWait_show::debug_run_ = false;
 
 WaitSpinner::WaitSpinner(QWidget* parent) : QWidget(parent), timer_(new QTimer(this)) {
   static const bool installed = (QAccessible::installFactory(SpinnerFactory), true);
@@ -124,8 +124,10 @@ bool TFrmWait_show::eventFilter(QObject* watched, QEvent* event) {
 
 TFrmWait_show* TFrmWait_show::Instance() { return instance_.data(); }
 
+void TFrmWait_show::SetDebugRun(bool on) { debug_run_ = on; }
+
 void TFrmWait_show::ShowWaitMsg(const QString& text) {
-  if (bureau::Session().Flags().DebugRun) {
+  if (debug_run_) {
     std::fprintf(stderr, "showWaitMsg_App=======%s\n", text.toUtf8().constData());
     return;
   }

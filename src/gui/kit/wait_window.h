@@ -32,6 +32,8 @@ class TFrmWait_show : public QWidget {
   static void ShowWaitMsg(const QString& text);
   // The one instance, or null before the first use.
   static TFrmWait_show* Instance();
+  // In a debugging run the text goes to standard error instead of a window.
+  static void SetDebugRun(bool on);
 
   QLabel* Label1() const { return label_; }
   QWidget* Image1() const { return image_; }
@@ -48,6 +50,7 @@ class TFrmWait_show : public QWidget {
   QMovie* movie_ = nullptr;
   int clicks_ = 0;
   static QPointer<TFrmWait_show> instance_;
+  static bool debug_run_;
 };
 
 }  // namespace mbtq::gui

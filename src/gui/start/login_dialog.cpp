@@ -17,7 +17,7 @@
 #include "core/bureau/login_check.h"
 #include "core/bureau/session.h"
 #include "gui/kit/launcher/current_window.h"
-#include "gui/kit/launcher/form_result_event.h"
+#include "gui/kit/form_result_event.h"
 #include "gui/kit/qt_text.h"
 #include "gui/kit/wait_window.h"
 #include "gui/kit/window_ref.h"

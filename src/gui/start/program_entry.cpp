@@ -11,7 +11,7 @@
 #include "core/start/startup.h"
 #include "gui/kit/launcher/form_launcher.h"
 #include "gui/kit/qt_ui_port.h"
-#include "gui/mainwin/main_window.h"
+#include "gui/kit/wait_window.h"
 #include "gui/start/env_check_window.h"
 #include "gui/start/login_dialog.h"
 
@@ -25,7 +25,6 @@ void SetMainWindowFactory(MainWindowFactory factory) { g_main_window_factory = s
 int RunClient(int argc, char** argv) {
   base::StartProcessLogger(platform::ExecutableDir(), platform::ExecutableName());
   bureau::SetAppDir(platform::ExecutableDir());
-  if (!g_main_window_factory) InstallMainWindow();
   int exit_code = 0;
   {
     QApplication app(argc, argv);
@@ -36,7 +35,9 @@ int RunClient(int argc, char** argv) {
     start::SetLoginGate(&login_gate);
 
     bool passed = false;
-    if (start::DebuggerAttached()) {
+    const bool debug_run = start::DebuggerAttached();
+    TFrmWait_show::SetDebugRun(debug_run);
+    if (debug_run) {
       bureau::Session().Flags().EnvCheckPassed = true;
     } else {
       TF_ts window(bureau::AppDir(), start::UpdaterDirAtGate1(bureau::AppDir()));

@@ -6,7 +6,7 @@
 
 namespace mbtq::gui {
 
-// Creates the main window after a successful login; installed by the main window's unit.
+// Creates the main window after a successful login; the program installs it before the run.
 using MainWindowFactory = std::function<QWidget*()>;
 void SetMainWindowFactory(MainWindowFactory factory);
 

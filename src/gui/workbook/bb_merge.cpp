@@ -12,7 +12,7 @@
 #include "core/workbook/filing_report.h"
 #include "core/workbook/request_xml.h"
 #include "core/workbook/workbook_check.h"
-#include "gui/kit/launcher/form_result_event.h"
+#include "gui/kit/form_result_event.h"
 #include "gui/kit/qt_text.h"
 #include "gui/kit/window_ref.h"
 

@@ -10,7 +10,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "gui/kit/launcher/form_result_event.h"
+#include "gui/kit/form_result_event.h"
 
 namespace mbtq::gui {
 
@@ -63,15 +63,6 @@ QWidget* ShowFormDocked(const QString& class_name, QWidget* host, bool* obtained
 
 // Ends the modal showing of a plain window with this result.
 void SetModalResult(QWidget* window, int result);
-
-// Sends WM_FORM_RESULT and returns when the receiver has handled it. A null window is
-// ignored; a null text arrives as an empty one.
-void NotifyWindow(QObject* window, const QString& text, base::NoticeCode code);
-void NotifyWindow(QObject* window, const char16_t* text, base::NoticeCode code);
-
-// The codes every receiver shares: 0 shows the text ("系统提示"), 10 closes the window after
-// the current event. True when the event was such a notice.
-bool HandleCommonNotice(QWidget* window, QEvent* event);
 
 // The program's form colour (white).
 inline constexpr QRgb kFormColor = 0xFFFFFF;
