@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "core/workbook/cell_rules.h"
-#include "core/workbook/cell_values.h"
-#include "core/workbook/report_book.h"
+#include "core/workbook/address/cell_values.h"
+#include "core/workbook/book/report_book.h"
+#include "core/workbook/rules/cell_rules.h"
 #include "report_program.h"
 
 namespace {

@@ -16,8 +16,8 @@
 #include "core/bureau/settings.h"
 #include "core/db/database.h"
 #include "core/platform/library_loader.h"
-#include "core/workbook/env_loads.h"
-#include "core/workbook/report_book.h"
+#include "core/workbook/book/report_book.h"
+#include "core/workbook/env/env_loads.h"
 #include "temp_dir.h"
 
 namespace {

@@ -9,10 +9,10 @@
 
 #include "core/base/text_utils.h"
 #include "core/db/database.h"
-#include "core/workbook/filing_context.h"
-#include "core/workbook/request_json.h"
-#include "core/workbook/template_config.h"
-#include "core/workbook/workbook_check.h"
+#include "core/workbook/checks/workbook_check.h"
+#include "core/workbook/registry/filing_context.h"
+#include "core/workbook/registry/template_config.h"
+#include "core/workbook/request/request_json.h"
 
 namespace {
 

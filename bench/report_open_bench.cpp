@@ -5,7 +5,7 @@
 #include <malloc.h>
 
 #include "core/sheet/xlsx/xlsx_reader.h"
-#include "core/workbook/report_book.h"
+#include "core/workbook/book/report_book.h"
 #include "report_program.h"
 
 namespace {

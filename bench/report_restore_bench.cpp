@@ -7,7 +7,7 @@
 
 #include "core/sheet/xlsx/xlsx_reader.h"
 #include "core/sheet/xlsx/xlsx_writer.h"
-#include "core/workbook/report_book.h"
+#include "core/workbook/book/report_book.h"
 #include "report_program.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <functional>
 
 #include "core/bureau/session.h"
-#include "core/workbook/cell_values.h"
-#include "core/workbook/detail_rows.h"
+#include "core/workbook/address/cell_values.h"
+#include "core/workbook/book/detail_rows.h"
 #include "gui/kit/launcher/form_launcher.h"
 #include "gui/kit/qt_text.h"
 #include "gui/ledger/grid_input.h"

@@ -4,7 +4,7 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "core/workbook/cell_values.h"
+#include "core/workbook/address/cell_values.h"
 #include "gui/workbook/bb_merge.h"
 #include "qt_app.h"
 #include "report_fixture.h"

@@ -7,7 +7,7 @@
 
 #include "bureau_fixture.h"
 #include "core/bureau/org_chain.h"
-#include "core/workbook/report_book.h"
+#include "core/workbook/book/report_book.h"
 
 namespace mbtq::test {
 

@@ -15,9 +15,9 @@
 #include "core/base/json.h"
 #include "core/db/database.h"
 #include "core/sheet/xlsx/xlsx_reader.h"
-#include "core/workbook/filing_context.h"
-#include "core/workbook/filing_report.h"
-#include "core/workbook/request_xml.h"
+#include "core/workbook/registry/filing_context.h"
+#include "core/workbook/request/filing_report.h"
+#include "core/workbook/request/request_xml.h"
 
 namespace {
 

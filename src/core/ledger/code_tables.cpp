@@ -6,8 +6,8 @@
 #include "core/base/text_utils.h"
 #include "core/db/database.h"
 #include "core/db/operations.h"
-#include "core/workbook/code_queries.h"
-#include "core/workbook/option_lists.h"
+#include "core/workbook/address/code_queries.h"
+#include "core/workbook/address/option_lists.h"
 
 namespace mbtq::ledger {
 namespace {

@@ -11,7 +11,7 @@
 #include "core/db/operations.h"
 #include "core/ledger/filing_request.h"
 #include "core/sheet/xlsx/xlsx_writer.h"
-#include "core/workbook/saved_copies.h"
+#include "core/workbook/copies/saved_copies.h"
 
 namespace mbtq::ledger {
 namespace {

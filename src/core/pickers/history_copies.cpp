@@ -6,7 +6,7 @@
 #include "core/base/date_text.h"
 #include "core/base/text_utils.h"
 #include "core/platform/file_info.h"
-#include "core/workbook/saved_copies.h"
+#include "core/workbook/copies/saved_copies.h"
 
 namespace mbtq::pickers {
 namespace {

@@ -12,7 +12,7 @@
 #include "core/bureau/session.h"
 #include "core/pickers/earlier_rows.h"
 #include "core/pickers/env_source_filter.h"
-#include "core/workbook/saved_copies.h"
+#include "core/workbook/copies/saved_copies.h"
 
 namespace mbtq::pickers {
 namespace {

@@ -11,11 +11,11 @@
 #include <QWidget>
 #include <memory>
 
-#include "core/workbook/cell_rules.h"
-#include "core/workbook/picker_answer.h"
-#include "core/workbook/report_book.h"
-#include "core/workbook/request_json.h"
-#include "core/workbook/submission.h"
+#include "core/workbook/book/report_book.h"
+#include "core/workbook/request/request_json.h"
+#include "core/workbook/rules/cell_rules.h"
+#include "core/workbook/rules/picker_answer.h"
+#include "core/workbook/submission/submission.h"
 #include "gui/kit/launcher/form_launcher.h"
 #include "gui/kit/spreadsheet/spreadsheet_view.h"
 #include "gui/workbook/cell_editors.h"

@@ -2,7 +2,7 @@
 // the core loads with the rules' data-changed handler detached; the sheet has the focus after.
 #include <string>
 
-#include "core/workbook/env_loads.h"
+#include "core/workbook/env/env_loads.h"
 #include "gui/workbook/bb_merge.h"
 
 namespace mbtq::gui {

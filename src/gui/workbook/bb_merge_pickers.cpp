@@ -4,8 +4,8 @@
 
 #include "core/base/log.h"
 #include "core/base/messages.h"
-#include "core/workbook/detail_rows.h"
-#include "core/workbook/picker_launch.h"
+#include "core/workbook/book/detail_rows.h"
+#include "core/workbook/rules/picker_launch.h"
 #include "gui/kit/launcher/form_launcher.h"
 #include "gui/kit/qt_text.h"
 #include "gui/kit/window_ref.h"

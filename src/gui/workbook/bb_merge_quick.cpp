@@ -1,6 +1,6 @@
 // TfrmBBMerge's quick-selection button: the picker opens modally with the workbook's function
 // and saved folder; its answer comes back as a window notice.
-#include "core/workbook/quick_launch.h"
+#include "core/workbook/rules/quick_launch.h"
 #include "gui/kit/qt_text.h"
 #include "gui/workbook/bb_merge.h"
 

@@ -1,6 +1,6 @@
 // TfrmBBMerge's row deletion (bt_del and the popup's N1): the rule is workbook::DeleteSelectedRows;
 // the window gives it the selection and its data-changed and selection handling.
-#include "core/workbook/row_deletion.h"
+#include "core/workbook/book/row_deletion.h"
 #include "gui/workbook/bb_merge.h"
 
 namespace mbtq::gui {

@@ -8,7 +8,7 @@
 
 #include "core/base/messages.h"
 #include "core/sheet/cell_address.h"
-#include "core/workbook/editor_write.h"
+#include "core/workbook/rules/editor_write.h"
 #include "gui/kit/qt_text.h"
 #include "gui/kit/window_ref.h"
 

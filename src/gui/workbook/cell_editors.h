@@ -12,7 +12,7 @@
 #include <QWidget>
 #include <array>
 
-#include "core/workbook/editor_choice.h"
+#include "core/workbook/rules/editor_choice.h"
 #include "gui/kit/spreadsheet/spreadsheet_view.h"
 
 namespace mbtq::gui {

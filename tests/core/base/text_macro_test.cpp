@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/workbook/code_queries.h"
+#include "core/workbook/address/code_queries.h"
 
 namespace mbtq::base {
 namespace {

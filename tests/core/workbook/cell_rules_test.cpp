@@ -1,4 +1,4 @@
-#include "core/workbook/cell_rules.h"
+#include "core/workbook/rules/cell_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "core/base/decimal_text.h"
 #include "core/db/database.h"
-#include "core/workbook/cell_values.h"
+#include "core/workbook/address/cell_values.h"
 #include "rules_fixture.h"
 
 namespace mbtq::workbook {

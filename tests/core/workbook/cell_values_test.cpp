@@ -1,10 +1,10 @@
-#include "core/workbook/cell_values.h"
+#include "core/workbook/address/cell_values.h"
 
 #include <gtest/gtest.h>
 
 #include "core/base/text_utils.h"
 #include "core/bureau/session.h"
-#include "core/workbook/column_maps.h"
+#include "core/workbook/registry/column_maps.h"
 
 namespace mbtq::workbook {
 namespace {

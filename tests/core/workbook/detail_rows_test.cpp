@@ -1,4 +1,4 @@
-#include "core/workbook/detail_rows.h"
+#include "core/workbook/book/detail_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/bureau/session.h"
-#include "core/workbook/cell_values.h"
-#include "core/workbook/report_book.h"
+#include "core/workbook/address/cell_values.h"
+#include "core/workbook/book/report_book.h"
 #include "report_fixture.h"
 
 namespace mbtq::workbook {

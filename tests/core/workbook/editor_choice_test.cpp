@@ -1,13 +1,13 @@
-#include "core/workbook/editor_choice.h"
+#include "core/workbook/rules/editor_choice.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "core/bureau/settings.h"
-#include "core/workbook/code_lists.h"
-#include "core/workbook/editor_write.h"
-#include "core/workbook/related_party.h"
+#include "core/workbook/address/code_lists.h"
+#include "core/workbook/rules/editor_write.h"
+#include "core/workbook/rules/related_party.h"
 #include "report_fixture.h"
 
 namespace mbtq::workbook {

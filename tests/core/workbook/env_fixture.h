@@ -10,9 +10,9 @@
 #include "core/base/json.h"
 #include "core/bureau/session.h"
 #include "core/sheet/cell_address.h"
-#include "core/workbook/env_rules.h"
-#include "core/workbook/env_sheets.h"
-#include "core/workbook/report_book.h"
+#include "core/workbook/book/report_book.h"
+#include "core/workbook/env/env_rules.h"
+#include "core/workbook/env/env_sheets.h"
 #include "report_fixture.h"
 
 namespace mbtq::test {

@@ -1,4 +1,4 @@
-#include "core/workbook/env_loads.h"
+#include "core/workbook/env/env_loads.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/workbook/env_numbers.h"
+#include "core/workbook/env/env_numbers.h"
 
 #include <gtest/gtest.h>
 

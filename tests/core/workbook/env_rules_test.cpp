@@ -1,11 +1,11 @@
-#include "core/workbook/env_rules.h"
+#include "core/workbook/env/env_rules.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "core/workbook/cell_rules.h"
+#include "core/workbook/rules/cell_rules.h"
 #include "env_fixture.h"
 #include "rules_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "core/workbook/env_sheets.h"
+#include "core/workbook/env/env_sheets.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/workbook/env_row.h"
+#include "core/workbook/env/env_row.h"
 #include "env_fixture.h"
 
 namespace mbtq::workbook {

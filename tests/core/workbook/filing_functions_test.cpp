@@ -1,11 +1,11 @@
-#include "core/workbook/filing_functions.h"
+#include "core/workbook/registry/filing_functions.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <string>
 
-#include "core/workbook/column_maps.h"
+#include "core/workbook/registry/column_maps.h"
 
 namespace mbtq::workbook {
 namespace {

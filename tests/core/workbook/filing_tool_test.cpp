@@ -7,9 +7,9 @@
 #include "core/db/database.h"
 #include "core/platform/process.h"
 #include "core/sheet/xlsx/xlsx_reader.h"
-#include "core/workbook/filing_context.h"
-#include "core/workbook/filing_report.h"
-#include "core/workbook/request_xml.h"
+#include "core/workbook/registry/filing_context.h"
+#include "core/workbook/request/filing_report.h"
+#include "core/workbook/request/request_xml.h"
 #include "temp_dir.h"
 
 namespace mbtq::workbook {

@@ -1,4 +1,4 @@
-#include "core/workbook/house_listing.h"
+#include "core/workbook/copies/house_listing.h"
 
 #include <gtest/gtest.h>
 

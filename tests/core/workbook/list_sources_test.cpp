@@ -1,4 +1,4 @@
-#include "core/workbook/list_sources.h"
+#include "core/workbook/address/list_sources.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/workbook/option_lists.h"
+#include "core/workbook/address/option_lists.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/workbook/picker_answer.h"
+#include "core/workbook/rules/picker_answer.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +6,10 @@
 
 #include "core/bureau/grid_schemas.h"
 #include "core/bureau/session.h"
-#include "core/workbook/cell_values.h"
-#include "core/workbook/detail_rows.h"
-#include "core/workbook/editor_choice.h"
-#include "core/workbook/picker_launch.h"
+#include "core/workbook/address/cell_values.h"
+#include "core/workbook/book/detail_rows.h"
+#include "core/workbook/rules/editor_choice.h"
+#include "core/workbook/rules/picker_launch.h"
 #include "report_fixture.h"
 
 namespace mbtq::workbook {

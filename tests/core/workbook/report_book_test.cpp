@@ -1,4 +1,4 @@
-#include "core/workbook/report_book.h"
+#include "core/workbook/book/report_book.h"
 
 #include <gtest/gtest.h>
 

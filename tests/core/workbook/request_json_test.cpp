@@ -1,4 +1,4 @@
-#include "core/workbook/request_json.h"
+#include "core/workbook/request/request_json.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 
 #include "core/base/text_utils.h"
 #include "core/db/database.h"
-#include "core/workbook/request_xml.h"
-#include "core/workbook/workbook_check.h"
+#include "core/workbook/checks/workbook_check.h"
+#include "core/workbook/request/request_xml.h"
 #include "temp_dir.h"
 
 namespace mbtq::workbook {

@@ -1,8 +1,8 @@
-#include "core/workbook/request_rows.h"
+#include "core/workbook/request/request_rows.h"
 
 #include <gtest/gtest.h>
 
-#include "core/workbook/filing_report.h"
+#include "core/workbook/request/filing_report.h"
 
 namespace mbtq::workbook {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/workbook/resident_id.h"
+#include "core/workbook/rules/resident_id.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/workbook/row_deletion.h"
+#include "core/workbook/book/row_deletion.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/bureau/session.h"
-#include "core/workbook/detail_removal.h"
+#include "core/workbook/book/detail_removal.h"
 #include "report_fixture.h"
 
 namespace mbtq::workbook {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/sheet/cell_address.h"
-#include "core/workbook/cell_rules.h"
+#include "core/workbook/rules/cell_rules.h"
 #include "report_fixture.h"
 
 namespace mbtq::test {

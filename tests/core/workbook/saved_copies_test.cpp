@@ -1,4 +1,4 @@
-#include "core/workbook/saved_copies.h"
+#include "core/workbook/copies/saved_copies.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/workbook/submission.h"
+#include "core/workbook/submission/submission.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/workbook/template_config.h"
+#include "core/workbook/registry/template_config.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/workbook/value_entry.h"
+#include "core/workbook/rules/value_entry.h"
 
 #include <gtest/gtest.h>
 

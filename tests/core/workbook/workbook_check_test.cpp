@@ -1,11 +1,11 @@
-#include "core/workbook/workbook_check.h"
+#include "core/workbook/checks/workbook_check.h"
 
 #include <gtest/gtest.h>
 
 #include "core/base/decimal_text.h"
 #include "core/base/text_utils.h"
 #include "core/sheet/cell_address.h"
-#include "core/workbook/column_maps.h"
+#include "core/workbook/registry/column_maps.h"
 
 namespace mbtq::workbook {
 namespace {

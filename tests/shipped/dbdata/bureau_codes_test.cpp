@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/workbook/option_lists.h"
+#include "core/workbook/address/option_lists.h"
 #include "shipped_db.h"
 
 namespace mbtq::test {

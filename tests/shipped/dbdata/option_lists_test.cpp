@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/workbook/code_queries.h"
-#include "core/workbook/option_lists.h"
+#include "core/workbook/address/code_queries.h"
+#include "core/workbook/address/option_lists.h"
 #include "shipped_db.h"
 
 namespace mbtq::test {

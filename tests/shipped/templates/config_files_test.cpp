@@ -10,8 +10,8 @@
 #include <nlohmann/json.hpp>
 
 #include "core/base/text_utils.h"
-#include "core/workbook/filing_functions.h"
-#include "core/workbook/list_sources.h"
+#include "core/workbook/address/list_sources.h"
+#include "core/workbook/registry/filing_functions.h"
 #include "template_table.h"
 
 namespace {

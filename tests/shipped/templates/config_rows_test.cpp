@@ -7,7 +7,7 @@
 #include <variant>
 
 #include "core/sheet/cell_address.h"
-#include "core/workbook/code_queries.h"
+#include "core/workbook/address/code_queries.h"
 #include "template_table.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include "core/base/text_utils.h"
 
 #include "core/sheet/cell_address.h"
-#include "core/workbook/env_basic_info.h"
-#include "core/workbook/filing_functions.h"
+#include "core/workbook/env/env_basic_info.h"
+#include "core/workbook/registry/filing_functions.h"
 #include "template_table.h"
 
 namespace {

@@ -2,8 +2,8 @@
 #include "template_table.h"
 
 #include "core/sheet/xlsx/xlsx_reader.h"
-#include "core/workbook/column_maps.h"
-#include "core/workbook/filing_functions.h"
+#include "core/workbook/registry/column_maps.h"
+#include "core/workbook/registry/filing_functions.h"
 
 namespace test {
 
