@@ -1,6 +1,7 @@
-// The client's process-wide state in one object: the current enterprise and login, the
-// credentials being verified, the opened menu entry, the saved-data folder, the start flags and
-// the shared documents of the work windows. Main thread only, except the atomic flags.
+// The client's process-wide state in one object: the settings, the current enterprise and
+// login with its cookie and encryptor, the opened menu entry, the saved-data folder, the start
+// flags and the shared documents of the work windows. Main thread only, except the atomic
+// flags, the cookie jar and the place queries.
 #pragma once
 
 #include <atomic>
@@ -10,9 +11,13 @@
 #include <vector>
 
 #include "core/base/json.h"
+#include "core/base/latest_job.h"
 #include "core/base/regex.h"
 #include "core/base/text_macro.h"
 #include "core/bureau/enterprise_record.h"
+#include "core/bureau/settings.h"
+#include "core/db/grid_schema.h"
+#include "core/net/session_cookie.h"
 
 namespace mbtq::bureau {
 
@@ -25,12 +30,17 @@ struct StartFlags {
   std::atomic<bool> wait_display{true};
 };
 
+// The password encryptor of RSA_lib: clear text and key, with the length of the result.
+using RsaEncodeFn = const char* (*)(const char*, const char*, int*);
+
+// Stamp-duty detail rows an upload may carry until the function list names a number.
+inline constexpr int kDefaultStampDetailLimit = 50;
+
 // A string list of "name=value" lines, as the work windows share them.
 using StringList = std::vector<std::string>;
 
 struct SharedObjects {
   base::Json jsModules;
-  base::Json jsScratch;
   base::Json jsFunctions;
   base::Json jsEnvSources;
   base::Json jsBureauAnswer;
@@ -68,9 +78,29 @@ class ClientSession {
   ClientSession(const ClientSession&) = delete;
   ClientSession& operator=(const ClientSession&) = delete;
 
-  // Back to the state of a fresh process: no enterprise, no login, no shared documents,
-  // every flag at its start value.
+  // Back to the state of a fresh process: built-in settings, no enterprise, no login, no
+  // shared documents, every flag at its start value, no place query running.
   void Reset();
+
+  // What settings.h reads and ReadConfig fills.
+  SettingsState& Settings() { return settings_; }
+
+  // The cookie of the bureau login session, handed to every bureau request.
+  net::CookieJar& Cookies() { return cookies_; }
+
+  // The encryptor the login uses (bound by the start; null: none).
+  RsaEncodeFn PasswordEncryptor() const { return encryptor_; }
+  void SetPasswordEncryptor(RsaEncodeFn encryptor);
+
+  // Stamp-duty detail rows one upload may carry, as the function list last said.
+  int StampDetailLimit() const { return stamp_detail_limit_; }
+  void SetStampDetailLimit(int limit);
+
+  // The record checks of schema-driven tables (the message grid, the owner of their messages).
+  db::TDBUnifyEvent& RecordChecks() { return record_checks_; }
+
+  // The one background thread of the tax-source place queries.
+  base::LatestJob& PlaceQueries() { return place_queries_; }
 
   // The enterprise the clerk works for, loaded from dj_qyxx.
   const TRNsrxx& Enterprise() const { return enterprise_; }
@@ -123,6 +153,11 @@ class ClientSession {
   void FreeSharedObjects();
 
  private:
+  SettingsState settings_;
+  net::CookieJar cookies_;
+  RsaEncodeFn encryptor_ = nullptr;
+  int stamp_detail_limit_ = kDefaultStampDetailLimit;
+  db::TDBUnifyEvent record_checks_;
   TRNsrxx enterprise_;
   std::string qyid_;
   std::string login_id_;
@@ -136,6 +171,8 @@ class ClientSession {
   StartFlags flags_;
   ListSort quick_source_sort_;
   std::unique_ptr<SharedObjects> shared_;
+  // Last, so it stops before the documents its queries write go.
+  base::LatestJob place_queries_;
 };
 
 // The one session of this process.

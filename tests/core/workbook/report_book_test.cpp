@@ -183,8 +183,7 @@ TEST_F(ReportBookTest, EntrustedAndEnvironmentalHeadersArePrefilled) {
   EXPECT_TRUE(base::ParseDate(Cell(entrusted, "B4"), &date)) << Cell(entrusted, "B4");
   EXPECT_TRUE(base::ParseDate(Cell(entrusted, "E4"), &date)) << Cell(entrusted, "E4");
 
-  bureau::Session().Reset();
-  bureau::Session().CreateSharedObjects();
+  StartNewRun();
   Use(kHengsen, "13307820000", "330782");
   ReportBook env(nullptr, nullptr);
   ASSERT_TRUE(Open(env, "hbssyxxcj")) << LastMessage();
