@@ -22,6 +22,7 @@ void ClientSession::Reset() {
   encryptor_ = nullptr;
   stamp_detail_limit_ = kDefaultStampDetailLimit;
   record_checks_ = db::TDBUnifyEvent();
+  notice_targets_ = NoticeSources();
   enterprise_ = TRNsrxx();
   qyid_.clear();
   login_id_.clear();

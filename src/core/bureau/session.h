@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "core/base/latest_job.h"
 #include "core/base/regex.h"
 #include "core/base/text_macro.h"
+#include "core/base/ui_port.h"
 #include "core/bureau/enterprise_record.h"
 #include "core/bureau/settings.h"
 #include "core/db/grid_schema.h"
@@ -65,6 +67,12 @@ struct TMenuAttrCache {
   std::string sssq_z;
 };
 
+// Where the bureau helpers' notices go (see notice_target.h); empty until the GUI names them.
+struct NoticeSources {
+  std::function<base::WindowRef()> current;  // the current work window
+  std::function<base::WindowRef()> app;      // the application window
+};
+
 // A list's sort as header clicks leave it: column and direction (0 before any click).
 struct ListSort {
   int column = 0;
@@ -98,6 +106,8 @@ class ClientSession {
 
   // The record checks of schema-driven tables (the message grid, the owner of their messages).
   db::TDBUnifyEvent& RecordChecks() { return record_checks_; }
+
+  NoticeSources& NoticeTargets() { return notice_targets_; }
 
   // The one background thread of the tax-source place queries.
   base::LatestJob& PlaceQueries() { return place_queries_; }
@@ -158,6 +168,7 @@ class ClientSession {
   RsaEncodeFn encryptor_ = nullptr;
   int stamp_detail_limit_ = kDefaultStampDetailLimit;
   db::TDBUnifyEvent record_checks_;
+  NoticeSources notice_targets_;
   TRNsrxx enterprise_;
   std::string qyid_;
   std::string login_id_;
