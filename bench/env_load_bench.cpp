@@ -45,7 +45,7 @@ struct Program {
     session.CreateSharedObjects();
     bureau::RsaEncodeFn encode = nullptr;
     platform::BindLibraryProc(&encode, dist / "RSA_lib.dll", "RSA_public_encode_pwd", &error);
-    bureau::SetPasswordEncryptor(encode);
+    bureau::Session().SetPasswordEncryptor(encode);
     bureau::TRNsrxx enterprise;
     enterprise.nsrsbh = enterprise.shxydm = "91330782MA29R6T2XB";
     enterprise.sbmm = "Hs!67890";
@@ -70,7 +70,7 @@ struct Program {
     text = answer.dump();
   }
   ~Program() {
-    bureau::SetPasswordEncryptor(nullptr);
+    bureau::Session().SetPasswordEncryptor(nullptr);
     db::CloseDatabase();
   }
 

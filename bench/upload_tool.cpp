@@ -12,12 +12,14 @@ int main(int argc, char** argv) {
     std::cerr << "usage: upload_tool URL FILE COOKIE\n";
     return 2;
   }
-  CaptureCookieText(argv[3], argv[1]);
+  CookieJar cookies;
+  cookies.Capture(argv[3], argv[1]);
   Trc_file_upload u;
   u.url = argv[1];
   u.fName = argv[2];
   u.bz_getCookie = true;
   u.bz_setCookie = true;
+  u.transport.cookies = &cookies;
   const int result = UploadFile(u, false);
   if (result != kResAnswer) std::cerr << u.out_info << "\n";
   return result == kResAnswer ? 0 : 1;

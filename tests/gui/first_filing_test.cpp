@@ -37,9 +37,7 @@ class FirstFilingTest : public test::ReportFixture {
     ReportFixture::SetUp();
     if (HasFatalFailure()) return;
     // Nobody is logged in yet: the login dialog makes the enterprise current.
-    bureau::Session().Reset();
-    bureau::Session().CreateSharedObjects();
-    net::ClearSessionCookie();
+    StartNewRun();
     previous_launcher_ =
         platform::SetDesktopLauncher([this](const std::vector<std::string>& argv, std::string*) {
           opened_.push_back(argv.back());

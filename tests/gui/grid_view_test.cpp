@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "core/bureau/grid_schemas.h"
+#include "core/bureau/session.h"
 #include "fake_ui.h"
 #include "gui/kit/grid/grid_view_navigator.h"
 #include "gui/kit/grid/grid_view_schema.h"
@@ -16,6 +17,11 @@
 
 namespace mbtq::gui {
 namespace {
+
+// The record checks the session's tables post through.
+bool SessionChecks(db::MemTable& table) {
+  return bureau::Session().RecordChecks().DatasetBeforePost(table);
+}
 
 QString U(const char* text) { return QString::fromUtf8(text); }
 
@@ -126,7 +132,7 @@ TEST_F(GridViewTest, TypedTextThatDoesNotConvertIsRefusedWithAMessage) {
 TEST_F(GridViewTest, LeavingARowThatFailsItsCheckKeepsTheCursorOnIt) {
   Add(false, "甲", "101110200", 1, "2022-09-01");
   Add(false, "乙", "101110200", 2, "2022-09-02");
-  table_.SetBeforePost(&db::TDBUnifyEvent::DatasetBeforePost);
+  table_.SetBeforePost(SessionChecks);
   grid_.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid_));
   grid_.View()->setCurrentIndex(grid_.Model()->index(0, 1));
@@ -336,7 +342,7 @@ TEST_F(GridViewTest, NavigatorMovesTheCursorAndKnowsTheEnds) {
   EXPECT_EQ(enabled(), U("0011"));
 
   // A record that fails its check keeps the cursor where it is.
-  table_.SetBeforePost(&db::TDBUnifyEvent::DatasetBeforePost);
+  table_.SetBeforePost(SessionChecks);
   ASSERT_TRUE(table_.Edit());
   table_.SetText("mc", "");
   QTest::mouseClick(nav->Button(Move::kLast), Qt::LeftButton);

@@ -1,6 +1,7 @@
 // Fixtures of the bureau tests: a program folder with a database built from the repository's
 // schema, and the same with a running bureau-sim, the demo key pair's encryptor and the
-// shared documents. Also used by the GUI tests of the login dialog.
+// shared documents. Each test starts and ends with the session's one reset. Also used by the GUI
+// tests of the login dialog.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -21,7 +22,6 @@
 #include "core/bureau/settings.h"
 #include "core/db/database.h"
 #include "core/db/operations.h"
-#include "core/net/session_cookie.h"
 #include "core/platform/library_loader.h"
 #include "fake_ui.h"
 #include "temp_dir.h"
@@ -47,7 +47,6 @@ class DbFixture : public testing::Test {
     setenv("APPDATA", (dir_ / "appdata").c_str(), 1);
     WriteFile(dir_ / "log4me.ini", "[log4me]\r\nlevel=debug\r\n");
     base::StartProcessLogger(dir_.path(), "test_bureau");
-    net::ClearSessionCookie();
     bureau::Session().Reset();
     bureau::SetAppDir(dir_.path());
     const std::filesystem::path db_file = dir_ / "tax_sb.db";
@@ -67,9 +66,7 @@ class DbFixture : public testing::Test {
   }
   void TearDown() override {
     db::CloseDatabase();
-    net::ClearSessionCookie();
     bureau::Session().Reset();
-    bureau::ResetSettings();
     base::StopProcessLogger();
   }
 
@@ -103,19 +100,24 @@ class BureauFixture : public DbFixture {
     ASSERT_TRUE(sim_->ok());
     WriteFile(dir_ / "tvpz.pz", "[config]\r\nBureauBaseUrl=" + sim_->url() +
                                     "\r\nBureauCaFile=" + sim_->ca().string() + "\r\n");
-    bureau::ReadConfig();
-    bureau::Session().CreateSharedObjects();
-    bureau::RsaEncodeFn encode = nullptr;
     std::string error;
-    ASSERT_TRUE(platform::BindLibraryProc(&encode, std::filesystem::path(MBTQ_DIST) / "RSA_lib.dll",
+    ASSERT_TRUE(platform::BindLibraryProc(&encode_,
+                                          std::filesystem::path(MBTQ_DIST) / "RSA_lib.dll",
                                           "RSA_public_encode_pwd", &error))
         << error;
-    bureau::SetPasswordEncryptor(encode);
+    StartRun();
   }
   void TearDown() override {
     bureau::WaitTaxPlaceQueries();
-    bureau::SetPasswordEncryptor(nullptr);
     DbFixture::TearDown();
+  }
+
+  // The program starting afresh in the same folder: the one reset, then the stand-in's settings,
+  // the shared documents and the encryptor again.
+  void StartNewRun() {
+    bureau::Session().Reset();
+    bureau::SetAppDir(dir_.path());
+    StartRun();
   }
 
   // Makes a demo enterprise the current one as a returning enterprise would be.
@@ -132,6 +134,14 @@ class BureauFixture : public DbFixture {
   }
 
   std::unique_ptr<BureauSim> sim_;
+  bureau::RsaEncodeFn encode_ = nullptr;
+
+ private:
+  void StartRun() {
+    bureau::ReadConfig();
+    bureau::Session().CreateSharedObjects();
+    bureau::Session().SetPasswordEncryptor(encode_);
+  }
 };
 
 }  // namespace mbtq::test

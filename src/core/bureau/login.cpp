@@ -5,7 +5,6 @@
 
 #include "core/base/codepage.h"
 #include "core/base/json.h"
-#include "core/base/latest_job.h"
 #include "core/base/log.h"
 #include "core/base/ui_port.h"
 #include "core/bureau/bureau_answer.h"
@@ -13,19 +12,13 @@
 #include "core/bureau/session.h"
 #include "core/bureau/settings.h"
 #include "core/net/request.h"
-#include "core/net/session_cookie.h"
 #include "core/net/url_text.h"
 
 namespace mbtq::bureau {
 namespace {
 
-RsaEncodeFn g_encryptor = nullptr;
-
 // One query at a time; every menu build asks again and the newest list wins.
-base::LatestJob& PlaceQueries() {
-  static base::LatestJob jobs;
-  return jobs;
-}
+base::LatestJob& PlaceQueries() { return Session().PlaceQueries(); }
 
 void SetTaxPlaces(base::Json list) {
   if (SharedObjects* shared = Session().Shared()) shared->jsTaxPlaces = std::move(list);
@@ -49,7 +42,7 @@ net::ThMsg Get(const std::string& url, bool get_cookie, bool set_cookie) {
 }
 
 bool EncryptPassword(const std::string& password, std::string* encrypted, std::string* error) {
-  RsaEncodeFn encode = g_encryptor;
+  RsaEncodeFn encode = Session().PasswordEncryptor();
   try {
     if (!encode) throw std::runtime_error("RSA_public_encode_pwd is not bound");
     int length = 0;
@@ -146,8 +139,6 @@ bool LoginSteps(TLoginInfo& l) {
 
 }  // namespace
 
-void SetPasswordEncryptor(RsaEncodeFn encryptor) { g_encryptor = encryptor; }
-
 std::string PlaceQueryUrl() { return BureauBaseUrl() + "/zjgfdzswj/nsrxx/queryDsxx.do"; }
 
 void InitUrlReq(TGetUrlReq& r) {
@@ -159,7 +150,7 @@ bool ResolveUrl(TGetUrlReq& r) {
   r.sFinalUrl = r.sReqUrl;
   if (!r.bNeedLogin) return true;
   const bool forced = Session().TakeForceLogin();
-  if (!forced && net::CookieValid(r.sReqUrl, 30)) return true;
+  if (!forced && Session().Cookies().Valid(r.sReqUrl, 30)) return true;
   TLoginInfo login;
   login.openUrl = r.sReqUrl;
   if (!LoginBureau(login)) {

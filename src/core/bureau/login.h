@@ -23,11 +23,6 @@ struct TGetUrlReq {
   bool bReLogin = false;
 };
 
-// The password encryptor of RSA_lib: clear text and key, with the length of the result.
-using RsaEncodeFn = const char* (*)(const char*, const char*, int*);
-// The encryptor the login uses (bound by the start; null: none).
-void SetPasswordEncryptor(RsaEncodeFn encryptor);
-
 void InitUrlReq(TGetUrlReq& r);
 bool ResolveUrl(TGetUrlReq& r);
 bool LoginBureau(TLoginInfo& l);

@@ -2,25 +2,23 @@
 
 #include <utility>
 
+#include "core/bureau/session.h"
+
 namespace mbtq::bureau {
-namespace {
-std::function<base::WindowRef()>& CurrentSource() {
-  static std::function<base::WindowRef()> source;
-  return source;
-}
-std::function<base::WindowRef()>& AppSource() {
-  static std::function<base::WindowRef()> source;
-  return source;
-}
-}  // namespace
 
 void SetCurrentWindowSource(std::function<base::WindowRef()> source) {
-  CurrentSource() = std::move(source);
+  Session().NoticeTargets().current = std::move(source);
 }
 void SetAppWindowSource(std::function<base::WindowRef()> source) {
-  AppSource() = std::move(source);
+  Session().NoticeTargets().app = std::move(source);
 }
-base::WindowRef CurrentWindowRef() { return CurrentSource() ? CurrentSource()() : nullptr; }
-base::WindowRef AppWindowRef() { return AppSource() ? AppSource()() : nullptr; }
+base::WindowRef CurrentWindowRef() {
+  const NoticeSources& targets = Session().NoticeTargets();
+  return targets.current ? targets.current() : nullptr;
+}
+base::WindowRef AppWindowRef() {
+  const NoticeSources& targets = Session().NoticeTargets();
+  return targets.app ? targets.app() : nullptr;
+}
 
 }  // namespace mbtq::bureau

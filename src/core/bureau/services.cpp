@@ -105,9 +105,16 @@ bool IntegerOf(const Json& value, int* out) {
 
 }  // namespace
 
+net::Transport BureauTransport() {
+  net::Transport transport;
+  transport.ca_file = BureauCaFile();
+  transport.debug_log = Session().Flags().DebugRun;
+  transport.cookies = &Session().Cookies();
+  return transport;
+}
+
 int RunRequest(net::ThMsg& m, bool in_thread) {
-  m.transport.ca_file = BureauCaFile();
-  m.transport.debug_log = Session().Flags().DebugRun;
+  m.transport = BureauTransport();
   return net::DoRequest(m, in_thread);
 }
 
@@ -123,14 +130,15 @@ bool FetchFunctionList(std::string* error) {
       Call call{"/dzswjsbwebxyw/ggjk/jkfw/getgnlb.do", true, Json{{"useless", "中文"}}.dump(),
                 "res.txt", "gnlb.txt"};
       Texts texts{"", "", "服务器返回报表信息有误1！", "获取企业功能列表出错！"};
-      ok = CallService(call, texts, &shared.jsScratch, error);
+      Json answer;
+      ok = CallService(call, texts, &answer, error);
       if (ok) {
-        const Json* list = ResultMember(shared.jsScratch, "gnlb");
+        const Json* list = ResultMember(answer, "gnlb");
         shared.jsFunctions = list ? *list : Json::array();
         int limit = 0;
-        if (const Json* value = ResultMember(shared.jsScratch, "YHSMXCJSCSL");
+        if (const Json* value = ResultMember(answer, "YHSMXCJSCSL");
             value && IntegerOf(*value, &limit)) {
-          StampDetailLimit = limit;
+          Session().SetStampDetailLimit(limit);
         }
         Session().SetFunctionListText(
             shared.jsFunctions.dump(2, ' ', false, Json::error_handler_t::replace));
@@ -157,9 +165,10 @@ bool FetchTaxTypes(std::string* error) {
     } else {
       Call call{"/dzswjsbwebxyw/ggjk/jkfw/getsfzxx.do", true, "{}", "sfzRes.txt", "sfzRes.txt"};
       Texts texts{"", "", "服务器返回信息有误1！", "获取企业税费种信息出错！"};
-      ok = CallService(call, texts, &shared.jsScratch, error);
+      Json answer;
+      ok = CallService(call, texts, &answer, error);
       if (ok) {
-        const Json* list = ResultMember(shared.jsScratch, "sfzxx");
+        const Json* list = ResultMember(answer, "sfzxx");
         shared.jsTaxTypes = list ? *list : Json::array();
       } else {
         shared.jsTaxTypes = Json::object();
@@ -225,7 +234,7 @@ UploadEndpoint UploadEndpointOf(std::string_view sbxmdm, std::string_view sbbddm
 }
 
 bool UploadCollectedData(std::string_view sbxmdm, std::string_view sbbddm, std::string_view body,
-                         std::string* error) {
+                         std::string* error, Json* answer) {
   error->clear();
   const UploadEndpoint endpoint = UploadEndpointOf(sbxmdm, sbbddm);
   if (endpoint.path.empty()) {
@@ -237,7 +246,8 @@ bool UploadCollectedData(std::string_view sbxmdm, std::string_view sbbddm, std::
     Call call{endpoint.path, true, std::string(body), "upCjRes.txt", ""};
     Texts texts{prefix, prefix + std::string(kCrLf), "服务器返回" + endpoint.label + "信息有误1！",
                 prefix + std::string(kCrLf)};
-    return CallService(call, texts, &Shared().jsScratch, error);
+    Json local;
+    return CallService(call, texts, answer ? answer : &local, error);
   } catch (const std::exception& e) {
     *error = prefix + std::string(kCrLf) + e.what();
     base::ReportError(*error);

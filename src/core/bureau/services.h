@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/base/json.h"
 #include "core/net/request.h"
 
 namespace mbtq::bureau {
@@ -23,12 +24,16 @@ struct UploadEndpoint {
 };
 UploadEndpoint UploadEndpointOf(std::string_view sbxmdm, std::string_view sbbddm);
 
-// Posts the caller's JSON body to the item's endpoint.
+// Posts the caller's JSON body to the item's endpoint; the bureau's answer goes to `answer`
+// when given.
 bool UploadCollectedData(std::string_view sbxmdm, std::string_view sbbddm, std::string_view body,
-                         std::string* error);
+                         std::string* error, base::Json* answer = nullptr);
 
-// A bureau request as every bureau call sends it: DoRequest with the configured CA file and
-// the debug run's logging.
+// What every bureau exchange carries: the configured CA file, the debug run's logging and the
+// session's cookie.
+net::Transport BureauTransport();
+
+// A bureau request as every bureau call sends it: DoRequest with BureauTransport.
 int RunRequest(net::ThMsg& m, bool in_thread);
 
 }  // namespace mbtq::bureau

@@ -2,13 +2,27 @@
 
 #include <utility>
 
+#include "core/base/codepage.h"
+#include "core/base/zip_folder.h"
+
 namespace mbtq::bureau {
 
 ClientSession::ClientSession() = default;
 ClientSession::~ClientSession() = default;
 
 void ClientSession::Reset() {
+  // A running query would write into the documents freed next.
+  place_queries_.Stop();
   FreeSharedObjects();
+  settings_ = SettingsState();
+  // The settings pass these two down to base, which keeps them for its conversions and archives.
+  base::SetAnsiCodePage(settings_.config.AnsiCodePage);
+  base::SetBackupPassword(settings_.config.BackupPassword);
+  cookies_.Clear();
+  encryptor_ = nullptr;
+  stamp_detail_limit_ = kDefaultStampDetailLimit;
+  record_checks_ = db::TDBUnifyEvent();
+  notice_targets_ = NoticeSources();
   enterprise_ = TRNsrxx();
   qyid_.clear();
   login_id_.clear();
@@ -27,6 +41,8 @@ void ClientSession::Reset() {
   quick_source_sort_ = ListSort();
 }
 
+void ClientSession::SetPasswordEncryptor(RsaEncodeFn encryptor) { encryptor_ = encryptor; }
+void ClientSession::SetStampDetailLimit(int limit) { stamp_detail_limit_ = limit; }
 void ClientSession::SetEnterprise(TRNsrxx record) { enterprise_ = std::move(record); }
 void ClientSession::SetQyid(std::string qyid) { qyid_ = std::move(qyid); }
 void ClientSession::SetLoginId(std::string id) { login_id_ = std::move(id); }
@@ -54,9 +70,8 @@ void ClientSession::CreateSharedObjects() {
 void ClientSession::FreeSharedObjects() {
   if (!shared_) return;
   SharedObjects& s = *shared_;
-  for (base::Json* doc :
-       {&s.jsModules, &s.jsScratch, &s.jsFunctions, &s.jsEnvSources, &s.jsBureauAnswer,
-        &s.jsTaxPlaces, &s.jsChosenSources, &s.jsTaxTypes, &s.jsDetailCache}) {
+  for (base::Json* doc : {&s.jsModules, &s.jsFunctions, &s.jsEnvSources, &s.jsBureauAnswer,
+                          &s.jsTaxPlaces, &s.jsChosenSources, &s.jsTaxTypes, &s.jsDetailCache}) {
     *doc = base::Json();
   }
   s.jsStampItems.reset();

@@ -1,18 +1,25 @@
-// The client's process-wide state in one object: the current enterprise and login, the
-// credentials being verified, the opened menu entry, the saved-data folder, the start flags and
-// the shared documents of the work windows. Main thread only, except the atomic flags.
+// The client's process-wide state in one object: the settings, the current enterprise and
+// login with its cookie and encryptor, the opened menu entry, the saved-data folder, the start
+// flags and the shared documents of the work windows. Main thread only, except the atomic
+// flags, the cookie jar and the place queries.
 #pragma once
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/base/json.h"
+#include "core/base/latest_job.h"
 #include "core/base/regex.h"
 #include "core/base/text_macro.h"
+#include "core/base/ui_port.h"
 #include "core/bureau/enterprise_record.h"
+#include "core/bureau/settings.h"
+#include "core/db/grid_schema.h"
+#include "core/net/session_cookie.h"
 
 namespace mbtq::bureau {
 
@@ -25,12 +32,17 @@ struct StartFlags {
   std::atomic<bool> wait_display{true};
 };
 
+// The password encryptor of RSA_lib: clear text and key, with the length of the result.
+using RsaEncodeFn = const char* (*)(const char*, const char*, int*);
+
+// Stamp-duty detail rows an upload may carry until the function list names a number.
+inline constexpr int kDefaultStampDetailLimit = 50;
+
 // A string list of "name=value" lines, as the work windows share them.
 using StringList = std::vector<std::string>;
 
 struct SharedObjects {
   base::Json jsModules;
-  base::Json jsScratch;
   base::Json jsFunctions;
   base::Json jsEnvSources;
   base::Json jsBureauAnswer;
@@ -55,6 +67,12 @@ struct TMenuAttrCache {
   std::string sssq_z;
 };
 
+// Where the bureau helpers' notices go (see notice_target.h); empty until the GUI names them.
+struct NoticeSources {
+  std::function<base::WindowRef()> current;  // the current work window
+  std::function<base::WindowRef()> app;      // the application window
+};
+
 // A list's sort as header clicks leave it: column and direction (0 before any click).
 struct ListSort {
   int column = 0;
@@ -68,9 +86,31 @@ class ClientSession {
   ClientSession(const ClientSession&) = delete;
   ClientSession& operator=(const ClientSession&) = delete;
 
-  // Back to the state of a fresh process: no enterprise, no login, no shared documents,
-  // every flag at its start value.
+  // Back to the state of a fresh process: built-in settings, no enterprise, no login, no
+  // shared documents, every flag at its start value, no place query running.
   void Reset();
+
+  // What settings.h reads and ReadConfig fills.
+  SettingsState& Settings() { return settings_; }
+
+  // The cookie of the bureau login session, handed to every bureau request.
+  net::CookieJar& Cookies() { return cookies_; }
+
+  // The encryptor the login uses (bound by the start; null: none).
+  RsaEncodeFn PasswordEncryptor() const { return encryptor_; }
+  void SetPasswordEncryptor(RsaEncodeFn encryptor);
+
+  // Stamp-duty detail rows one upload may carry, as the function list last said.
+  int StampDetailLimit() const { return stamp_detail_limit_; }
+  void SetStampDetailLimit(int limit);
+
+  // The record checks of schema-driven tables (the message grid, the owner of their messages).
+  db::TDBUnifyEvent& RecordChecks() { return record_checks_; }
+
+  NoticeSources& NoticeTargets() { return notice_targets_; }
+
+  // The one background thread of the tax-source place queries.
+  base::LatestJob& PlaceQueries() { return place_queries_; }
 
   // The enterprise the clerk works for, loaded from dj_qyxx.
   const TRNsrxx& Enterprise() const { return enterprise_; }
@@ -123,6 +163,12 @@ class ClientSession {
   void FreeSharedObjects();
 
  private:
+  SettingsState settings_;
+  net::CookieJar cookies_;
+  RsaEncodeFn encryptor_ = nullptr;
+  int stamp_detail_limit_ = kDefaultStampDetailLimit;
+  db::TDBUnifyEvent record_checks_;
+  NoticeSources notice_targets_;
   TRNsrxx enterprise_;
   std::string qyid_;
   std::string login_id_;
@@ -136,6 +182,8 @@ class ClientSession {
   StartFlags flags_;
   ListSort quick_source_sort_;
   std::unique_ptr<SharedObjects> shared_;
+  // Last, so it stops before the documents its queries write go.
+  base::LatestJob place_queries_;
 };
 
 // The one session of this process.

@@ -9,6 +9,7 @@
 #include "core/base/codepage.h"
 #include "core/base/ini_file.h"
 #include "core/base/log.h"
+#include "core/bureau/session.h"
 #include "core/platform/paths.h"
 
 namespace fs = std::filesystem;
@@ -16,19 +17,7 @@ namespace fs = std::filesystem;
 namespace mbtq::bureau {
 namespace {
 
-constexpr std::string_view kRerIzezizPrefix = "RERIZEZIZ";
-
-struct State {
-  std::optional<fs::path> app_dir;
-  fs::path rer_izeziz_dir = std::string(kRerIzezizPrefix);
-  std::string app_version;
-  PzConfig config;
-};
-
-State& S() {
-  static State state;
-  return state;
-}
+SettingsState& S() { return Session().Settings(); }
 
 bool StartsWithFolded(std::string_view name, std::string_view prefix) {
   if (name.size() < prefix.size()) return false;
@@ -67,7 +56,7 @@ void ReadPzConfig() {
 }  // namespace
 
 const fs::path& AppDir() {
-  State& s = S();
+  SettingsState& s = S();
   if (!s.app_dir) s.app_dir = platform::ExecutableDir();
   return *s.app_dir;
 }
@@ -166,16 +155,6 @@ void SaveLoginId(std::string_view nsrsbh) {
   } catch (const std::exception& e) {
     base::LogInfo(std::string("SaveLoginId: ") + e.what());
   }
-}
-
-void ResetSettings() {
-  State& s = S();
-  s.rer_izeziz_dir = fs::path(std::string(kRerIzezizPrefix));
-  s.app_version.clear();
-  s.config = PzConfig();
-  base::SetAnsiCodePage(s.config.AnsiCodePage);
-  SheetRowLimit = 5000;
-  StampDetailLimit = 50;
 }
 
 }  // namespace mbtq::bureau

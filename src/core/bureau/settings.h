@@ -3,8 +3,11 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "core/base/zip_folder.h"
 
 namespace mbtq::bureau {
 
@@ -27,8 +30,8 @@ struct PzConfig {
   std::string BureauBaseUrl = "https://127.0.0.1:8443";
   std::string BureauCaFile;  // extra CA file for the bureau's TLS; relative to AppDir
   std::string AnsiCodePage = "GBK";
-  std::string RsaPublicKeyFile = "rsa_public.pem";  // relative to AppDir
-  std::string BackupPassword = "wlfo_dx";           // the backup archives' password
+  std::string RsaPublicKeyFile = "rsa_public.pem";            // relative to AppDir
+  std::string BackupPassword = base::kDefaultBackupPassword;  // the backup archives' password
 };
 const PzConfig& Config();
 const std::string& BureauBaseUrl();
@@ -36,9 +39,19 @@ const std::string& BureauBaseUrl();
 std::filesystem::path BureauCaFile();
 std::filesystem::path RsaPublicKeyFile();
 
-// Process-wide limits that windows change (see their owners) and fixed constants.
-inline int SheetRowLimit = 5000;
-inline int StampDetailLimit = 50;
+// The updater's folder name, and the prefix FindRerIzezizDir looks for.
+inline constexpr std::string_view kRerIzezizPrefix = "RERIZEZIZ";
+
+// What the functions above read, kept by the client session (ClientSession::Settings) so that
+// its Reset brings the built-in values back.
+struct SettingsState {
+  std::optional<std::filesystem::path> app_dir;  // unset: the executable's folder
+  std::filesystem::path rer_izeziz_dir = std::string(kRerIzezizPrefix);
+  std::string app_version;
+  PzConfig config;
+};
+
+// Fixed constants.
 inline constexpr int HiddenInfoColumn = 27;
 inline constexpr std::string_view FieldSeparator = "|";
 
@@ -60,8 +73,5 @@ void ReadConfig();
 // Writes parms/nsrsbh in tvprm.ini, creating the updater's folder when missing. A failure is
 // logged and otherwise ignored.
 void SaveLoginId(std::string_view nsrsbh);
-
-// Back to the built-in values (AppDir is kept); for tests and a fresh start.
-void ResetSettings();
 
 }  // namespace mbtq::bureau

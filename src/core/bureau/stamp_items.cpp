@@ -45,8 +45,7 @@ std::string BuildStampItems(std::string_view sbxmdm) {
   items["sfzxx"] = types;
 
   std::vector<std::string> codes;
-  Json& scratch = shared->jsScratch;
-  scratch = Json::object();
+  Json scratch = Json::object();
   for (const Json& type : types) {
     const std::string zspm = base::MemberText(type, "ZSPM_DM");
     codes.push_back(Quoted(zspm));

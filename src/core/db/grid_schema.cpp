@@ -16,10 +16,6 @@ using base::MemberText;
 constexpr int kDefaultDataSize = 600;
 constexpr std::string_view kDuplicateKey = "关键信息【 %s 】 重复，请检查并重新输入！";
 
-MessageGridPort* g_message_grid = nullptr;
-std::function<base::WindowRef()> g_owner;
-std::vector<std::string> g_key_fields;
-
 void SetError(std::string* error, std::string text) {
   if (error) *error = std::move(text);
 }
@@ -69,20 +65,10 @@ std::vector<std::string> KeyNames(const MemTable& dataset) {
   return keys;
 }
 
-std::string CaptionOf(const MemTable& dataset, int field) {
-  const FieldDef& def = dataset.Fields()[field];
-  std::string caption = g_message_grid ? g_message_grid->ColumnCaption(def.name) : "";
-  return caption.empty() ? def.DisplayName() : caption;
-}
-
 bool IsEmpty(const FieldDef& def, const Value& value) {
   if (IsNull(value)) return true;
   const auto* text = std::get_if<std::string>(&value);
   return text && text->empty() && (def.kind == FieldKind::kText || def.kind == FieldKind::kMemo);
-}
-
-void ShowDuplicate(const std::string& captions) {
-  base::ShowMsg(MessageOwner(), base::ReplaceAll(kDuplicateKey, "%s", captions));
 }
 
 }  // namespace
@@ -177,7 +163,7 @@ std::string DisplayFormatOf(FieldKind kind) {
 }
 
 bool ApplySchemaToTable(MemTable& table, const GridSchema& schema, DatasetKind kind,
-                        std::string* error) {
+                        TDBUnifyEvent* events, std::string* error) {
   table.Close();
   table.ClearFields();
   for (const FieldDef& def : schema.fields) {
@@ -185,7 +171,7 @@ bool ApplySchemaToTable(MemTable& table, const GridSchema& schema, DatasetKind k
   }
   table.SetMasterFields(schema.key_fields);
   table.Open();
-  table.SetBeforePost(&TDBUnifyEvent::DatasetBeforePost);
+  table.SetBeforePost([events](MemTable& t) { return events->DatasetBeforePost(t); });
   if (kind == DatasetKind::kMemTable) {
     table.SetOnPostError({});
     return true;
@@ -194,17 +180,21 @@ bool ApplySchemaToTable(MemTable& table, const GridSchema& schema, DatasetKind k
       !table.AddUniqueIndex("PK_main", schema.key_fields, error)) {
     return false;
   }
-  table.SetOnPostError(&TDBUnifyEvent::ClientDataSet_PostError);
+  table.SetOnPostError([events](MemTable& t, const std::string& message, PostErrorAction& action) {
+    events->ClientDataSet_PostError(t, message, action);
+  });
   return true;
 }
 
-MessageGridPort* MessageGrid() { return g_message_grid; }
-void SetMessageGrid(MessageGridPort* grid) { g_message_grid = grid; }
+std::string TDBUnifyEvent::CaptionOf(const MemTable& dataset, int field) const {
+  const FieldDef& def = dataset.Fields()[field];
+  std::string caption = message_grid_ ? message_grid_->ColumnCaption(def.name) : "";
+  return caption.empty() ? def.DisplayName() : caption;
+}
 
-void SetMessageOwner(std::function<base::WindowRef()> owner) { g_owner = std::move(owner); }
-base::WindowRef MessageOwner() { return g_owner ? g_owner() : nullptr; }
-
-const std::vector<std::string>& CurrentKeyFields() { return g_key_fields; }
+void TDBUnifyEvent::ShowDuplicate(const std::string& captions) const {
+  base::ShowMsg(MessageOwner(), base::ReplaceAll(kDuplicateKey, "%s", captions));
+}
 
 bool TDBUnifyEvent::DatasetBeforePost(MemTable& dataset) {
   if (dataset.RecNo() < 0) return true;
@@ -217,12 +207,12 @@ bool TDBUnifyEvent::DatasetBeforePost(MemTable& dataset) {
   }
   // A table with a unique index (the client-dataset kind) leaves keys to the index.
   if (!dataset.IndexNames().empty()) return true;
-  g_key_fields = KeyNames(dataset);
-  if (g_key_fields.empty()) return true;
+  key_fields_ = KeyNames(dataset);
+  if (key_fields_.empty()) return true;
   std::vector<int> fields;
   std::vector<std::string> texts;
   std::string captions;
-  for (const std::string& key : g_key_fields) {
+  for (const std::string& key : key_fields_) {
     const int at = dataset.FieldIndex(key);
     if (at < 0) {
       base::LogError("获取唯一键出错：字段不存在：" + key);
@@ -234,7 +224,7 @@ bool TDBUnifyEvent::DatasetBeforePost(MemTable& dataset) {
   }
   if (!dataset.FindStored(fields, texts, dataset.GetBookmark())) return true;
   ShowDuplicate(captions);
-  if (g_message_grid) g_message_grid->FocusField(g_key_fields.front());
+  if (message_grid_) message_grid_->FocusField(key_fields_.front());
   return false;
 }
 
@@ -248,7 +238,7 @@ void TDBUnifyEvent::ClientDataSet_PostError(MemTable& dataset, const std::string
     }
     ShowDuplicate(captions);
     const std::vector<std::string> keys = KeyNames(dataset);
-    if (g_message_grid && !keys.empty()) g_message_grid->FocusField(keys.front());
+    if (message_grid_ && !keys.empty()) message_grid_->FocusField(keys.front());
   } else {
     base::ShowMsg(MessageOwner(), "数据有错误：" + error);
   }
@@ -256,7 +246,7 @@ void TDBUnifyEvent::ClientDataSet_PostError(MemTable& dataset, const std::string
   action = PostErrorAction::kAbort;
 }
 
-bool KeyFieldCaptions(const MemTable& dataset, std::string* text) {
+bool TDBUnifyEvent::KeyFieldCaptions(const MemTable& dataset, std::string* text) const {
   std::string captions;
   for (const std::string& key : KeyNames(dataset)) {
     const int at = dataset.FieldIndex(key);

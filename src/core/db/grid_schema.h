@@ -52,13 +52,6 @@ std::string DisplayFormatOf(FieldKind kind);
 // client-dataset kind relies on a unique index "PK_main" and its post-error handler.
 enum class DatasetKind { kMemTable, kClientDataSet };
 
-// The table half of applying a schema: closes the table, replaces its fields with the
-// schema's, stores the key field list in its master fields, opens it and attaches the record
-// checks (and, for a client dataset, the index and the post-error handler). False with the
-// error text when the key fields name an unknown field for the index.
-bool ApplySchemaToTable(MemTable& table, const GridSchema& schema, DatasetKind kind,
-                        std::string* error);
-
 // The grid whose column captions name fields in validation messages, and where the focus goes
 // after a key conflict. The GUI's grid implements it.
 class MessageGridPort {
@@ -69,32 +62,49 @@ class MessageGridPort {
   virtual void FocusField(std::string_view field) = 0;
 };
 
-MessageGridPort* MessageGrid();
-void SetMessageGrid(MessageGridPort* grid);
-
-// The window validation messages are addressed to (the GUI answers its CurrentWindow); without
-// one set, messages have no owner.
-void SetMessageOwner(std::function<base::WindowRef()> owner);
-base::WindowRef MessageOwner();
-
-// The key field names of the record last checked (the shared key list).
-const std::vector<std::string>& CurrentKeyFields();
-
-// The shared dataset events. Both speak to the clerk through ShowMsg.
+// The shared dataset events and where their messages go; the client session holds the one the
+// windows' tables use. Both events speak to the clerk through ShowMsg.
 class TDBUnifyEvent {
  public:
+  MessageGridPort* MessageGrid() const { return message_grid_; }
+  void SetMessageGrid(MessageGridPort* grid) { message_grid_ = grid; }
+
+  // The window validation messages are addressed to (the GUI answers its CurrentWindow);
+  // without one set, messages have no owner.
+  void SetMessageOwner(std::function<base::WindowRef()> owner) { owner_ = std::move(owner); }
+  base::WindowRef MessageOwner() const { return owner_ ? owner_() : nullptr; }
+
+  // The key field names of the record last checked (the shared key list).
+  const std::vector<std::string>& CurrentKeyFields() const { return key_fields_; }
+
   // Required fields must hold a value ("请输入 %s"); for in-memory tables the key fields of the
   // master-field list must not repeat another record's values. False aborts the post.
-  static bool DatasetBeforePost(MemTable& dataset);
+  bool DatasetBeforePost(MemTable& dataset);
   // A key violation names the key captions; any other error is shown as "数据有错误："; the
   // record's changes are cancelled and the action becomes abort.
-  static void ClientDataSet_PostError(MemTable& dataset, const std::string& error,
-                                      PostErrorAction& action);
+  void ClientDataSet_PostError(MemTable& dataset, const std::string& error,
+                               PostErrorAction& action);
+
+  // "“caption” " for each key field of the dataset, captions from MessageGrid (the field's
+  // display name when the grid has no column for it). False with "获取唯一键出错：" + reason
+  // when a key field does not exist.
+  bool KeyFieldCaptions(const MemTable& dataset, std::string* text) const;
+
+ private:
+  std::string CaptionOf(const MemTable& dataset, int field) const;
+  void ShowDuplicate(const std::string& captions) const;
+
+  MessageGridPort* message_grid_ = nullptr;
+  std::function<base::WindowRef()> owner_;
+  std::vector<std::string> key_fields_;
 };
 
-// "“caption” " for each key field of the dataset, captions from MessageGrid (the field's
-// display name when the grid has no column for it). False with "获取唯一键出错：" + reason when
-// a key field does not exist.
-bool KeyFieldCaptions(const MemTable& dataset, std::string* text);
+// The table half of applying a schema: closes the table, replaces its fields with the
+// schema's, stores the key field list in its master fields, opens it and attaches the record
+// checks of `events` (and, for a client dataset, the index and the post-error handler), which
+// must outlive the table's posts. False with the error text when the key fields name an
+// unknown field for the index.
+bool ApplySchemaToTable(MemTable& table, const GridSchema& schema, DatasetKind kind,
+                        TDBUnifyEvent* events, std::string* error);
 
 }  // namespace mbtq::db

@@ -324,8 +324,8 @@ bool SetsSessionCookie(const HttpAnswer& answer) {
                      });
 }
 
-void CaptureSession(const HttpAnswer& answer, std::string_view first_url) {
-  if (SetsSessionCookie(answer)) CaptureCookieText(CookieTextOf(answer), first_url);
+void CaptureSession(const HttpAnswer& answer, std::string_view first_url, CookieJar* jar) {
+  if (jar && SetsSessionCookie(answer)) jar->Capture(CookieTextOf(answer), first_url);
 }
 
 std::string StatusErrorText(const HttpAnswer& answer) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/net/failure_text.h"
+#include "core/net/session_cookie.h"
 
 namespace mbtq::net {
 
@@ -61,9 +62,9 @@ std::string CookieTextOf(const HttpAnswer& answer);
 // answer may replace the session.
 bool SetsSessionCookie(const HttpAnswer& answer);
 
-// Replaces the session cookie with the answer's cookie text when the answer sets the session
-// cookie, attributed to the base of `first_url`.
-void CaptureSession(const HttpAnswer& answer, std::string_view first_url);
+// Replaces the jar's cookie with the answer's cookie text when the answer sets the session
+// cookie, attributed to the base of `first_url`. Without a jar nothing is kept.
+void CaptureSession(const HttpAnswer& answer, std::string_view first_url, CookieJar* jar);
 
 // Text of a status error, as "HTTP/1.1 500 Internal Server Error".
 std::string StatusErrorText(const HttpAnswer& answer);

@@ -55,8 +55,9 @@ int Exchange(ThMsg& m) {
   const int timeout = TimeoutMsOf(m.sTimeOut);
   call.connect_timeout_ms = timeout;
   call.read_timeout_ms = timeout;
-  if (m.bz_setCookie && CookieValid(m.In_url, 30)) {
-    call.headers.push_back("Cookie: " + SessionCookie().sCookie);
+  CookieJar* jar = m.transport.cookies;
+  if (m.bz_setCookie && jar && jar->Valid(m.In_url, 30)) {
+    call.headers.push_back("Cookie: " + jar->Get().sCookie);
   }
   if (debug) base::LogDebug("url:" + MaskUrl(m.In_url));
 
@@ -64,7 +65,7 @@ int Exchange(ThMsg& m) {
   bool transferred = Perform(call, &answer);
   if (transferred && Success(answer)) {
     TakeAnswer(m, answer);
-    if (m.bz_getCookie) CaptureSession(answer, m.In_url);
+    if (m.bz_getCookie) CaptureSession(answer, m.In_url, jar);
     return kResAnswer;
   }
   if (!transferred || answer.status != 302 || IsSecureUrl(m.In_url) || answer.location.empty()) {
@@ -74,7 +75,7 @@ int Exchange(ThMsg& m) {
 
   // A 302 on plain HTTP: its cookies go along to the Location, once.
   const std::string cookies = CookieTextOf(answer);
-  CaptureSession(answer, m.In_url);
+  CaptureSession(answer, m.In_url, jar);
   HttpCall again = call;
   again.url = answer.location;
   if (!cookies.empty()) again.headers.push_back("cookie:" + cookies);

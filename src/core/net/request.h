@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include "core/net/session_cookie.h"
+
 namespace mbtq::net {
 
 // Result codes of requests and uploads.
@@ -21,6 +23,7 @@ inline constexpr int kDefaultTimeoutMs = 30000;
 struct Transport {
   std::filesystem::path ca_file;  // a CA to trust besides the system's; empty: none
   bool debug_log = false;         // log the URL, the body and the answer (debug runs)
+  CookieJar* cookies = nullptr;   // the login session's cookie; null: none sent or kept
 };
 
 struct ThMsg {

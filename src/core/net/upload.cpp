@@ -41,18 +41,19 @@ int Exchange(Trc_file_upload& u) {
   call.upload_file = u.fName;
   call.read_timeout_ms = kDefaultTimeoutMs;
   call.ca_file = u.transport.ca_file;
-  if (u.bz_setCookie && CookieValid(u.url, 30)) {
-    call.headers.push_back("Cookie: " + SessionCookie().sCookie);
+  CookieJar* jar = u.transport.cookies;
+  if (u.bz_setCookie && jar && jar->Valid(u.url, 30)) {
+    call.headers.push_back("Cookie: " + jar->Get().sCookie);
   }
   HttpAnswer answer;
   bool transferred = Perform(call, &answer);
   if (transferred && Success(answer)) {
     u.out_info = KeptText(answer);
-    if (u.bz_getCookie) CaptureSession(answer, u.url);
+    if (u.bz_getCookie) CaptureSession(answer, u.url, jar);
   } else if (transferred && answer.status == 302 && !IsSecureUrl(u.url) &&
              !answer.location.empty()) {
     const std::string cookies = CookieTextOf(answer);
-    CaptureSession(answer, u.url);
+    CaptureSession(answer, u.url, jar);
     HttpCall again = call;
     again.url = answer.location;
     if (!cookies.empty()) again.headers.push_back("cookie:" + cookies);

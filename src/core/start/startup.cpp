@@ -18,9 +18,6 @@
 namespace mbtq::start {
 namespace {
 
-LoginGate* g_login_gate = nullptr;
-RsaEncodeFn g_rsa_encode = nullptr;
-
 bool BindEncryptor() {
   void* proc = nullptr;
   std::string error;
@@ -29,16 +26,13 @@ bool BindEncryptor() {
     base::ShowMsg(nullptr, error);
     return false;
   }
-  g_rsa_encode = reinterpret_cast<RsaEncodeFn>(proc);
-  bureau::SetPasswordEncryptor(g_rsa_encode);
+  bureau::Session().SetPasswordEncryptor(reinterpret_cast<RsaEncodeFn>(proc));
   return true;
 }
 
 }  // namespace
 
-void SetLoginGate(LoginGate* gate) { g_login_gate = gate; }
-
-RsaEncodeFn RsaPublicEncodePwd() { return g_rsa_encode; }
+RsaEncodeFn RsaPublicEncodePwd() { return bureau::Session().PasswordEncryptor(); }
 
 bool DebuggerAttached() {
   std::ifstream status("/proc/self/status");
@@ -82,16 +76,16 @@ bool InitData() {
   return true;
 }
 
-bool RunLoginGate() {
+bool RunLoginGate(LoginGate* gate) {
   base::UiPort& ui = base::Ui();
   LoginResult result;
   try {
     ui.ShowWaitMsg("正在读取配置信息...");
-    if (g_login_gate) result = g_login_gate->ShowLogin();
+    if (gate) result = gate->ShowLogin();
     ui.ShowWaitMsg("正在读取企业信息...");
     if (result.logged_in) {
       bureau::SaveLoginId(result.nsrsbh);
-      g_login_gate->SelectEnterprise(result.qyid);
+      gate->SelectEnterprise(result.qyid);
     }
   } catch (const std::exception& e) {
     base::ReportError(e.what());
@@ -107,8 +101,7 @@ void FreeData() {
   db::CloseDatabase();
   base::LogDebug("============last 1");
   platform::FreeLibraries();
-  bureau::SetPasswordEncryptor(nullptr);
-  g_rsa_encode = nullptr;
+  bureau::Session().SetPasswordEncryptor(nullptr);
   base::LogDebug("============last 2");
 }
 

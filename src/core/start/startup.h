@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "core/bureau/login.h"
+#include "core/bureau/session.h"
 
 namespace mbtq::start {
 
@@ -21,13 +21,11 @@ class LoginGate {
   virtual void SelectEnterprise(const std::string& qyid) = 0;
 };
 
-// Installs the login gate; without one, gate 3 reports "not logged in".
-void SetLoginGate(LoginGate* gate);
-
 // Gate 2. Shows its own messages; false ends the start.
 bool InitData();
-// Gate 3; true when the user logged in and the enterprise was made current.
-bool RunLoginGate();
+// Gate 3 through `gate`; true when the user logged in and the enterprise was made current.
+// Without a gate it reports "not logged in".
+bool RunLoginGate(LoginGate* gate);
 // The end sequence; safe to run whatever gate stopped the start.
 void FreeData();
 

@@ -32,7 +32,6 @@ int RunClient(int argc, char** argv) {
     QtUiPort ui;
     base::UiPort* previous = base::SetUi(&ui);
     LoginDialogGate login_gate;
-    start::SetLoginGate(&login_gate);
 
     bool passed = false;
     const bool debug_run = start::DebuggerAttached();
@@ -50,7 +49,7 @@ int RunClient(int argc, char** argv) {
     passed = passed && start::InitData();
     if (passed) {
       bureau::Session().Flags().bDataReady = true;
-      passed = start::RunLoginGate();
+      passed = start::RunLoginGate(&login_gate);
     }
     // Without a main window the loop would have nothing to end it, so the start ends here.
     QWidget* main_window = passed && g_main_window_factory ? g_main_window_factory() : nullptr;
@@ -61,7 +60,6 @@ int RunClient(int argc, char** argv) {
     }
     FreeOwnedForms();
     start::FreeData();
-    start::SetLoginGate(nullptr);
     base::SetUi(previous);
   }
   base::StopProcessLogger();

@@ -105,7 +105,7 @@ TEST_F(VerifyLoginTest, ChoosingAnEnterpriseAlwaysLogsInAfresh) {
   EXPECT_EQ(qyid, "1");
   EXPECT_EQ(Session().LoginId(), kQinghe.id);
   EXPECT_TRUE(Session().PendingLogin().shxydm.empty());
-  EXPECT_TRUE(net::CookieValid(BureauBaseUrl() + "/x", 30));
+  EXPECT_TRUE(Session().Cookies().Valid(BureauBaseUrl() + "/x", 30));
   ASSERT_TRUE(VerifyLogin(kQinghe.id, kQinghe.password, nullptr, &qyid));
   EXPECT_EQ(Logins(), 2u);  // the cookie was fresh, the login is forced
   EXPECT_EQ(ui_.wait_texts().front(), "正在验证企业信息...");

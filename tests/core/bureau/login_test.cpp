@@ -64,7 +64,7 @@ TEST_F(LoginTest, APendingLoginLogsInWithItsTicketAndFetchesThePlaces) {
   ASSERT_EQ(places.size(), 2u);
   EXPECT_EQ(places[0]["DJXH"], kYuanfan.djxh);
   EXPECT_EQ(places[1]["NSRMC"], "杭州远帆贸易有限公司拱墅分公司");
-  EXPECT_TRUE(net::CookieValid(ProfileUrl(), 30));
+  EXPECT_TRUE(Session().Cookies().Valid(ProfileUrl(), 30));
 }
 
 TEST_F(LoginTest, TwoServiceCallsWithinThirtyMinutesLogInOnceAndSendTheCookie) {
@@ -75,7 +75,7 @@ TEST_F(LoginTest, TwoServiceCallsWithinThirtyMinutesLogInOnceAndSendTheCookie) {
   EXPECT_EQ(Logins(), 1u);
   std::vector<Json> calls = sim_->Requests(kEnvPath);
   ASSERT_EQ(calls.size(), 2u);
-  const std::string cookie = net::SessionCookie().sCookie;
+  const std::string cookie = Session().Cookies().Get().sCookie;
   EXPECT_TRUE(cookie.starts_with("JSESSIONID=")) << cookie;
   for (const Json& call : calls) {
     EXPECT_EQ(test::BureauSim::CookieLines(call), std::vector<std::string>{cookie});
@@ -104,12 +104,12 @@ TEST_F(LoginTest, ACookieThirtyMinutesOldMeansANewLogin) {
   MakeCurrent(kQinghe);
   std::string error;
   ASSERT_TRUE(FetchEnvTaxSources(&error)) << error;
-  net::TCookie old = net::SessionCookie();
+  net::TCookie old = Session().Cookies().Get();
   old.dt_Time -= std::chrono::minutes(30);
-  net::SetSessionCookie(old);
+  Session().Cookies().Set(old);
   ASSERT_TRUE(FetchEnvTaxSources(&error)) << error;
   EXPECT_EQ(Logins(), 2u);
-  EXPECT_NE(net::SessionCookie().sCookie, old.sCookie);
+  EXPECT_NE(Session().Cookies().Get().sCookie, old.sCookie);
 }
 
 TEST_F(LoginTest, AFailingPlaceSwitchFailsTheLoginWithTheBureausText) {
@@ -169,7 +169,7 @@ TEST_F(LoginTest, LoginFailuresEndWithTheirTexts) {
   };
   for (const Case& c : cases) {
     sim_->Control("/__sim/reset", Json::object());
-    net::ClearSessionCookie();
+    Session().Cookies().Clear();
     if (!c.fault.is_null()) {
       Json fault = c.fault;
       fault["path"] = kLoginPath;
@@ -213,7 +213,7 @@ TEST_F(LoginTest, ANonJsonLoginAnswerGoesOnToTheServiceUrl) {
 
 TEST_F(LoginTest, EncryptionFailuresStopTheLoginBeforeAnyRequest) {
   Pending(kQinghe);
-  SetPasswordEncryptor([](const char*, const char*, int* length) -> const char* {
+  Session().SetPasswordEncryptor([](const char*, const char*, int* length) -> const char* {
     *length = 0;
     return "";
   });

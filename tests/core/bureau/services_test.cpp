@@ -46,7 +46,7 @@ TEST_F(ServicesTest, TheFunctionListIsFetchedOncePerProcess) {
   EXPECT_EQ(Header(calls[0], "Content-Type"), "application/json; charset=UTF-8");
   EXPECT_EQ(S().jsFunctions.size(), 14u);
   EXPECT_EQ(S().jsFunctions[0]["sbxmdm"], "cztdsyssycj");
-  EXPECT_EQ(StampDetailLimit, 200);
+  EXPECT_EQ(Session().StampDetailLimit(), 200);
   EXPECT_EQ(Session().FunctionListText(), S().jsFunctions.dump(2));
   EXPECT_EQ(ui_.wait_texts().front(), "正在获取企业功能列表信息...");
   EXPECT_FALSE(ui_.wait_visible());
@@ -59,14 +59,14 @@ TEST_F(ServicesTest, TheStampDetailLimitChangesOnlyWithANumber) {
   };
   const Case cases[] = {{Json(), 50}, {Json("abc"), 50}, {Json("80"), 80}, {Json(120), 120}};
   for (const Case& c : cases) {
-    StampDetailLimit = 50;
+    Session().SetStampDetailLimit(kDefaultStampDetailLimit);
     S().jsFunctions = Json::object();
     Json fault = Patch("resultObj.YHSMXCJSCSL", c.value);
     fault["path"] = kFunctions;
     sim_->Fault(fault);
     std::string error;
     ASSERT_TRUE(FetchFunctionList(&error)) << error;
-    EXPECT_EQ(StampDetailLimit, c.limit) << c.value.dump();
+    EXPECT_EQ(Session().StampDetailLimit(), c.limit) << c.value.dump();
   }
 }
 
@@ -242,13 +242,14 @@ TEST_F(ServicesTest, CollectedDataArrivesAsSent) {
       {"sjdata", Json::array({Json{
                      {"sbxmdm", "yhslfsycj"}, {"sbbddm", "yhslfsymxb"}, {"data", data.dump()}}})}};
   std::string error;
-  ASSERT_TRUE(UploadCollectedData("yhslfsycj", "", body.dump(), &error)) << error;
+  Json answer;
+  ASSERT_TRUE(UploadCollectedData("yhslfsycj", "", body.dump(), &error, &answer)) << error;
   Json uploads = sim_->Uploads();
   ASSERT_EQ(uploads.size(), 1u);
   EXPECT_EQ(uploads[0]["path"], "/dzswjsbwebxyw/ggjk/jkfw/dosjsc.do");
   EXPECT_EQ(uploads[0]["body"], body);
   EXPECT_EQ(uploads[0]["parts"][0], data);
-  EXPECT_EQ(S().jsScratch["resultCode"], "000000");
+  EXPECT_EQ(answer["resultCode"], "000000");
 
   struct Case {
     Json fault;
@@ -291,7 +292,7 @@ TEST_F(ServicesTest, DebugRunsDumpAnswersAndReadPreparedLists) {
       R"({"resultCode":"000000","resultObj":{"gnlb":[{"sbxmdm":"fcssycj"}],"YHSMXCJSCSL":7}})");
   ASSERT_TRUE(FetchFunctionList(&error)) << error;
   EXPECT_EQ(S().jsFunctions, Json::parse(R"([{"sbxmdm":"fcssycj"}])"));
-  EXPECT_EQ(StampDetailLimit, 7);
+  EXPECT_EQ(Session().StampDetailLimit(), 7);
   EXPECT_TRUE(sim_->Requests(kFunctions).empty());
   std::filesystem::current_path(previous);
 }

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+
+#include "core/base/codepage.h"
+#include "core/base/zip_folder.h"
 
 namespace mbtq::bureau {
 namespace {
@@ -22,7 +26,43 @@ TEST_F(SessionTest, ResetClearsEveryPart) {
   TRNsrxx record;
   record.nsrsbh = "9133";
   record.djxh = "1011";
+  int owner = 0;
+  const RsaEncodeFn encode = [](const char*, const char*, int* length) -> const char* {
+    *length = 1;
+    return "x";
+  };
   const Case cases[] = {
+      {"program folder", [](ClientSession& s) { s.Settings().app_dir = "/x/app"; },
+       [](ClientSession& s) { return !s.Settings().app_dir.has_value(); }},
+      {"configuration",
+       [](ClientSession& s) {
+         s.Settings().config.BureauBaseUrl = "https://elsewhere:1";
+         s.Settings().app_version = "2.0";
+         s.Settings().rer_izeziz_dir = "RERIZEZIZ_2";
+       },
+       [](ClientSession& s) {
+         return s.Settings().config.BureauBaseUrl == PzConfig().BureauBaseUrl &&
+                s.Settings().app_version.empty() && s.Settings().rer_izeziz_dir == "RERIZEZIZ";
+       }},
+      {"code page", [](ClientSession&) { base::SetAnsiCodePage("UTF-8"); },
+       [](ClientSession&) { return base::AnsiCodePage() == PzConfig().AnsiCodePage; }},
+      {"backup password", [](ClientSession&) { base::SetBackupPassword("other"); },
+       [](ClientSession&) { return base::BackupPassword() == base::kDefaultBackupPassword; }},
+      {"session cookie",
+       [](ClientSession& s) {
+         s.Cookies().Set({"https://127.0.0.1:8443", std::chrono::system_clock::now(), "J=1;"});
+       },
+       [](ClientSession& s) { return !s.Cookies().Valid("https://127.0.0.1:8443/a.do", 30); }},
+      {"encryptor", [&](ClientSession& s) { s.SetPasswordEncryptor(encode); },
+       [](ClientSession& s) { return s.PasswordEncryptor() == nullptr; }},
+      {"stamp detail limit", [](ClientSession& s) { s.SetStampDetailLimit(200); },
+       [](ClientSession& s) { return s.StampDetailLimit() == kDefaultStampDetailLimit; }},
+      {"notice targets",
+       [&](ClientSession& s) { s.NoticeTargets().current = [&] { return &owner; }; },
+       [](ClientSession& s) { return !s.NoticeTargets().current; }},
+      {"message owner",
+       [&](ClientSession& s) { s.RecordChecks().SetMessageOwner([&] { return &owner; }); },
+       [](ClientSession& s) { return s.RecordChecks().MessageOwner() == nullptr; }},
       {"enterprise", [&](ClientSession& s) { s.SetEnterprise(record); },
        [](ClientSession& s) {
          return s.Enterprise().nsrsbh.empty() && s.Enterprise().djxh.empty();

@@ -8,6 +8,7 @@
 
 #include "core/base/codepage.h"
 #include "core/base/ini_file.h"
+#include "core/bureau/session.h"
 #include "temp_dir.h"
 
 namespace mbtq::bureau {
@@ -32,8 +33,8 @@ class SettingsTest : public ::testing::Test {
     fs::create_directories(app_);
     if (const char* old = std::getenv("APPDATA")) old_appdata_ = old;
     setenv("APPDATA", (dir_ / "appdata").c_str(), 1);
+    Session().Reset();
     SetAppDir(app_);
-    ResetSettings();
   }
   void TearDown() override {
     if (old_appdata_) {
@@ -41,7 +42,7 @@ class SettingsTest : public ::testing::Test {
     } else {
       unsetenv("APPDATA");
     }
-    ResetSettings();
+    Session().Reset();
   }
 
   test::TempDir dir_;
@@ -201,16 +202,9 @@ TEST_F(SettingsTest, ClearCacheFolderRemovesALinkNotItsTarget) {
   EXPECT_TRUE(fs::exists(dir_ / "elsewhere" / "keep.txt"));
 }
 
-TEST_F(SettingsTest, SharedLimitsAndConstants) {
-  EXPECT_EQ(SheetRowLimit, 5000);
-  EXPECT_EQ(StampDetailLimit, 50);
+TEST_F(SettingsTest, SharedConstants) {
   EXPECT_EQ(HiddenInfoColumn, 27);
   EXPECT_EQ(FieldSeparator, "|");
-  SheetRowLimit = 20000;
-  StampDetailLimit = 80;
-  ResetSettings();
-  EXPECT_EQ(SheetRowLimit, 5000);
-  EXPECT_EQ(StampDetailLimit, 50);
 }
 
 }  // namespace

@@ -26,18 +26,14 @@ class FakeMessageGrid : public MessageGridPort {
 class GridSchemaTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetMessageGrid(&grid_);
-    SetMessageOwner([this] { return owner_; });
-  }
-  void TearDown() override {
-    SetMessageGrid(nullptr);
-    SetMessageOwner({});
+    events_.SetMessageGrid(&grid_);
+    events_.SetMessageOwner([this] { return owner_; });
   }
 
   void Apply(std::string_view text, DatasetKind kind = DatasetKind::kMemTable) {
     std::string error;
     ASSERT_TRUE(ParseGridSchema(text, &schema_, &error)) << error;
-    ASSERT_TRUE(ApplySchemaToTable(table_, schema_, kind, &error)) << error;
+    ASSERT_TRUE(ApplySchemaToTable(table_, schema_, kind, &events_, &error)) << error;
   }
 
   // Appends a row from field=text pairs and posts it.
@@ -59,6 +55,7 @@ class GridSchemaTest : public ::testing::Test {
   FakeMessageGrid grid_;
   int owner_object_ = 0;
   base::WindowRef owner_ = &owner_object_;
+  TDBUnifyEvent events_;  // the tables of these tests post through it
   GridSchema schema_;
   MemTable table_;
 };
@@ -229,7 +226,7 @@ TEST_F(GridSchemaTest, RequiredFieldHoldingAnEmptyTextIsRefusedWithItsCaption) {
 
 TEST_F(GridSchemaTest, RecordWithoutAPositionPasses) {
   Apply(bureau::kSjjsxxSchema);
-  EXPECT_TRUE(TDBUnifyEvent::DatasetBeforePost(table_));
+  EXPECT_TRUE(events_.DatasetBeforePost(table_));
   EXPECT_TRUE(ui_.messages().empty());
 }
 
@@ -248,7 +245,7 @@ TEST_F(GridSchemaTest, DuplicateKeyNamesEveryKeyCaptionAndFocusesTheFirstKey) {
   EXPECT_EQ(MessageTexts(), std::vector<std::string>{
                                 "关键信息【 “发票代码” “发票号码”  】 重复，请检查并重新输入！"});
   EXPECT_EQ(grid_.focused, std::vector<std::string>{"FPDM"});
-  EXPECT_EQ(CurrentKeyFields(), (std::vector<std::string>{"FPDM", "FPHM"}));
+  EXPECT_EQ(events_.CurrentKeyFields(), (std::vector<std::string>{"FPDM", "FPHM"}));
   table_.Cancel();
 
   // Posting the first row again with its own key is fine; taking the second's is not.
@@ -263,7 +260,7 @@ TEST_F(GridSchemaTest, DuplicateKeyNamesEveryKeyCaptionAndFocusesTheFirstKey) {
 }
 
 TEST_F(GridSchemaTest, WithoutAMessageGridTheFieldCaptionsAreUsed) {
-  SetMessageGrid(nullptr);
+  events_.SetMessageGrid(nullptr);
   Apply(kInvoiceSchema);
   ASSERT_TRUE(AddRow({{"FPDM", "1"}, {"FPHM", "2"}}));
   EXPECT_FALSE(AddRow({{"FPDM", "1"}, {"FPHM", "2"}}));
@@ -286,7 +283,7 @@ TEST_F(GridSchemaTest, ClientDatasetLeavesKeysToItsIndexAndItsErrorHandler) {
 
   PostErrorAction action = PostErrorAction::kFail;
   ASSERT_TRUE(table_.Edit());
-  TDBUnifyEvent::ClientDataSet_PostError(table_, "disk full", action);
+  events_.ClientDataSet_PostError(table_, "disk full", action);
   EXPECT_EQ(action, PostErrorAction::kAbort);
   EXPECT_EQ(table_.State(), TableState::kBrowse);
   EXPECT_EQ(MessageTexts().back(), "数据有错误：disk full");
@@ -296,13 +293,13 @@ TEST_F(GridSchemaTest, KeyFieldCaptionsNameEachKeyOrTellTheError) {
   Apply(kInvoiceSchema);
   grid_.captions = {{"FPHM", "号码"}};
   std::string text;
-  ASSERT_TRUE(KeyFieldCaptions(table_, &text));
+  ASSERT_TRUE(events_.KeyFieldCaptions(table_, &text));
   EXPECT_EQ(text, "“发票代码” “号码” ");
   table_.SetMasterFields("FPDM;NOPE");
-  EXPECT_FALSE(KeyFieldCaptions(table_, &text));
+  EXPECT_FALSE(events_.KeyFieldCaptions(table_, &text));
   EXPECT_EQ(text.rfind("获取唯一键出错：", 0), 0u) << text;
   table_.SetMasterFields("");
-  ASSERT_TRUE(KeyFieldCaptions(table_, &text));
+  ASSERT_TRUE(events_.KeyFieldCaptions(table_, &text));
   EXPECT_EQ(text, "");
 }
 

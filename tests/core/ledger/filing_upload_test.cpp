@@ -35,7 +35,7 @@ class FilingUploadTest : public FilingFixture {
     ASSERT_TRUE(platform::BindLibraryProc(&encode, fs::path(MBTQ_DIST) / "RSA_lib.dll",
                                           "RSA_public_encode_pwd", &error))
         << error;
-    bureau::SetPasswordEncryptor(encode);
+    bureau::Session().SetPasswordEncryptor(encode);
     bureau::TRNsrxx e = bureau::Session().Enterprise();
     e.sbmm = test::kQinghe.password;
     e.nsrmc = test::kQinghe.name;
@@ -57,7 +57,6 @@ class FilingUploadTest : public FilingFixture {
   }
   void TearDown() override {
     bureau::WaitTaxPlaceQueries();
-    bureau::SetPasswordEncryptor(nullptr);
     sim_.reset();
     FilingFixture::TearDown();
   }

@@ -19,7 +19,8 @@ class GridInputRowsTest : public ::testing::Test {
     db::GridSchema schema;
     std::string error;
     ASSERT_TRUE(db::ParseGridSchema(schema_text, &schema, &error)) << error;
-    ASSERT_TRUE(db::ApplySchemaToTable(table_, schema, db::DatasetKind::kMemTable, &error))
+    ASSERT_TRUE(
+        db::ApplySchemaToTable(table_, schema, db::DatasetKind::kMemTable, &events_, &error))
         << error;
   }
   static Json Cache(const std::string& kind, const std::string& row, const std::string& val) {
@@ -30,6 +31,7 @@ class GridInputRowsTest : public ::testing::Test {
   }
 
   test::FakeUi ui_;
+  db::TDBUnifyEvent events_;
   db::MemTable table_;
 };
 

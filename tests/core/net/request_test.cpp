@@ -28,12 +28,8 @@ class RequestTest : public testing::Test {
     setenv("APPDATA", (dir_ / "appdata").c_str(), 1);
     test::WriteFile(dir_ / "log4me.ini", "[log4me]\r\nlevel=debug\r\n");
     base::StartProcessLogger(dir_.path(), "test_net");
-    ClearSessionCookie();
   }
-  void TearDown() override {
-    ClearSessionCookie();
-    base::StopProcessLogger();
-  }
+  void TearDown() override { base::StopProcessLogger(); }
   void Start(bool plain_http, bool trust_ca = true) {
     sim_ = std::make_unique<BureauSim>(plain_http);
     ASSERT_TRUE(sim_->ok());
@@ -41,10 +37,11 @@ class RequestTest : public testing::Test {
   }
   std::string Url(const std::string& path) const { return sim_->url() + path; }
   // A GET of a path of the stand-in.
-  ThMsg Record(const std::string& path) const { return RecordOf(Url(path)); }
-  ThMsg RecordOf(const std::string& url) const {
+  ThMsg Record(const std::string& path) { return RecordOf(Url(path)); }
+  ThMsg RecordOf(const std::string& url) {
     ThMsg m;
     m.In_url = url;
+    m.transport.cookies = &cookies_;
     if (trust_ca_) m.transport.ca_file = sim_->ca();
     return m;
   }
@@ -68,6 +65,7 @@ class RequestTest : public testing::Test {
 
   test::TempDir dir_;
   std::unique_ptr<BureauSim> sim_;
+  CookieJar cookies_;  // the login session these exchanges share
   bool trust_ca_ = true;
 };
 
@@ -108,8 +106,8 @@ TEST_F(RequestTest, PlainHttp302IsFollowedOnceWithTheCapturedCookie) {
   EXPECT_TRUE(BureauSim::CookieLines(hits[0]).empty());
   EXPECT_EQ(BureauSim::CookieLines(hits[1]), std::vector<std::string>{"JSESSIONID=r1; Path=/"});
   // Captured even though the record did not ask for cookies, attributes included.
-  EXPECT_EQ(SessionCookie().sCookie, " JSESSIONID=r1; Path=/");
-  EXPECT_EQ(SessionCookie().sUrl, sim_->url());
+  EXPECT_EQ(cookies_.Get().sCookie, " JSESSIONID=r1; Path=/");
+  EXPECT_EQ(cookies_.Get().sUrl, sim_->url());
 }
 
 TEST_F(RequestTest, ASecond302EndsAsMinusOne) {
@@ -215,7 +213,7 @@ TEST_F(RequestTest, AnUnreachableBureauFailsWithTheLeadLineAndTheTransportText) 
 
 TEST_F(RequestTest, TheSessionCookieGoesOnlyToItsOwnBaseWhenAskedFor) {
   Start(false);
-  SetSessionCookie({sim_->url(), std::chrono::system_clock::now(), "JSESSIONID=abc;"});
+  cookies_.Set({sim_->url(), std::chrono::system_clock::now(), "JSESSIONID=abc;"});
   struct Case {
     bool set_cookie;
     std::string base;
@@ -224,7 +222,7 @@ TEST_F(RequestTest, TheSessionCookieGoesOnlyToItsOwnBaseWhenAskedFor) {
   const Case cases[] = {
       {true, sim_->url(), true}, {false, sim_->url(), false}, {true, "https://127.0.0.1:1", false}};
   for (const Case& c : cases) {
-    SetSessionCookie({c.base, std::chrono::system_clock::now(), "JSESSIONID=abc;"});
+    cookies_.Set({c.base, std::chrono::system_clock::now(), "JSESSIONID=abc;"});
     sim_->Control("/__sim/reset", Json::object());
     ThMsg m = Record(kPage);
     m.bz_setCookie = c.set_cookie;
@@ -244,17 +242,17 @@ TEST_F(RequestTest, CapturedCookiesFollowTheStoreOnHttpsAndTheRawLinesOnHttp) {
   const Json set_cookies = Json::array({"JSESSIONID=s1; Path=/", "B=2; HttpOnly"});
   for (const Case& c : cases) {
     Start(c.plain);
-    ClearSessionCookie();
+    cookies_.Clear();
     sim_->Fault(Json{{"path", kPage}, {"kind", "cookies"}, {"setCookies", set_cookies}});
     ThMsg m = Record(kPage);
     m.bz_getCookie = false;
     ASSERT_EQ(ExecRequest(m), kResAnswer);
-    EXPECT_TRUE(SessionCookie().sCookie.empty());
+    EXPECT_TRUE(cookies_.Get().sCookie.empty());
     sim_->Fault(Json{{"path", kPage}, {"kind", "cookies"}, {"setCookies", set_cookies}});
     m.bz_getCookie = true;
     ASSERT_EQ(ExecRequest(m), kResAnswer);
-    EXPECT_EQ(SessionCookie().sCookie, c.cookie);
-    EXPECT_EQ(SessionCookie().sUrl, sim_->url());
+    EXPECT_EQ(cookies_.Get().sCookie, c.cookie);
+    EXPECT_EQ(cookies_.Get().sUrl, sim_->url());
   }
 }
 
@@ -276,12 +274,12 @@ TEST_F(RequestTest, OnlyAnAnswerThatSetsTheSessionCookieReplacesTheSession) {
   };
   for (const Case& c : cases) {
     Start(c.plain);
-    SetSessionCookie({sim_->url(), std::chrono::system_clock::now(), old});
+    cookies_.Set({sim_->url(), std::chrono::system_clock::now(), old});
     sim_->Fault(Json{{"path", kPage}, {"kind", "cookies"}, {"setCookies", c.set_cookies}});
     ThMsg m = Record(kPage);
     m.bz_getCookie = true;
     ASSERT_EQ(ExecRequest(m), kResAnswer) << m.out_info;
-    EXPECT_EQ(SessionCookie().sCookie, c.session) << c.set_cookies.dump();
+    EXPECT_EQ(cookies_.Get().sCookie, c.session) << c.set_cookies.dump();
   }
 }
 
@@ -337,12 +335,12 @@ TEST_F(RequestTest, HttpsNeverRedirectsToPlainHttp) {
     EXPECT_TRUE(m.out_info.starts_with("电子税务局服务异常\r\n")) << m.out_info;
   }
   EXPECT_TRUE(plain.Journal().empty());
-  EXPECT_TRUE(SessionCookie().sCookie.empty());
+  EXPECT_TRUE(cookies_.Get().sCookie.empty());
 }
 
 TEST_F(RequestTest, HttpsRedirectHopsShareTheirCookieStoreButNotTheSessionHeader) {
   Start(false);
-  SetSessionCookie({sim_->url(), std::chrono::system_clock::now(), "JSESSIONID=abc;"});
+  cookies_.Set({sim_->url(), std::chrono::system_clock::now(), "JSESSIONID=abc;"});
   // The same host: the hop's cookie joins the session header.
   sim_->Fault(Json{{"path", kPage}, {"kind", "redirect"}, {"setCookie", "JSESSIONID=hop; Path=/"}});
   ThMsg m = Record(kPage);
@@ -355,11 +353,11 @@ TEST_F(RequestTest, HttpsRedirectHopsShareTheirCookieStoreButNotTheSessionHeader
   for (const std::string& line : BureauSim::CookieLines(hits[1])) sent += line + "|";
   EXPECT_NE(sent.find("JSESSIONID=hop"), std::string::npos) << sent;
   EXPECT_NE(sent.find("JSESSIONID=abc"), std::string::npos) << sent;
-  EXPECT_EQ(SessionCookie().sCookie, "JSESSIONID=hop;");
+  EXPECT_EQ(cookies_.Get().sCookie, "JSESSIONID=hop;");
 
   // Another host name: the session header stays behind.
   sim_->Control("/__sim/reset", Json::object());
-  SetSessionCookie({sim_->url(), std::chrono::system_clock::now(), "JSESSIONID=abc;"});
+  cookies_.Set({sim_->url(), std::chrono::system_clock::now(), "JSESSIONID=abc;"});
   std::string other = sim_->url();
   other.replace(other.find("127.0.0.1"), 9, "localhost");
   sim_->Fault(Json{{"path", kPage}, {"kind", "redirect"}, {"location", other + "/zjgfdzswj/x"}});

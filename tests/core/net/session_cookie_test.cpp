@@ -15,13 +15,12 @@ using std::chrono::system_clock;
 
 class SessionCookieTest : public testing::Test {
  protected:
-  void SetUp() override { ClearSessionCookie(); }
-  void TearDown() override { ClearSessionCookie(); }
+  CookieJar jar_;
 };
 
 TEST_F(SessionCookieTest, NoCookieIsValidBeforeTheFirstCapture) {
-  EXPECT_FALSE(CookieValid("https://127.0.0.1:8443/a.do", 30));
-  EXPECT_FALSE(CookieValid("", 30));
+  EXPECT_FALSE(jar_.Valid("https://127.0.0.1:8443/a.do", 30));
+  EXPECT_FALSE(jar_.Valid("", 30));
 }
 
 TEST_F(SessionCookieTest, ValidOnlyForTheSameBaseAndForFewerThanThirtyWholeMinutes) {
@@ -40,22 +39,22 @@ TEST_F(SessionCookieTest, ValidOnlyForTheSameBaseAndForFewerThanThirtyWholeMinut
       {"https://localhost:8443/x", seconds(0), false},
   };
   for (const Case& c : cases) {
-    SetSessionCookie({"https://127.0.0.1:8443", system_clock::now() - c.age, "JSESSIONID=a;"});
-    EXPECT_EQ(CookieValid(c.url, 30), c.valid) << c.url;
+    jar_.Set({"https://127.0.0.1:8443", system_clock::now() - c.age, "JSESSIONID=a;"});
+    EXPECT_EQ(jar_.Valid(c.url, 30), c.valid) << c.url;
   }
 }
 
 TEST_F(SessionCookieTest, CaptureReplacesTheCookieWholeAndIgnoresEmptyText) {
-  CaptureCookieText("JSESSIONID=one;", "https://127.0.0.1:8443/zjgfdzswj/login.do?x=1");
-  TCookie first = SessionCookie();
+  jar_.Capture("JSESSIONID=one;", "https://127.0.0.1:8443/zjgfdzswj/login.do?x=1");
+  TCookie first = jar_.Get();
   EXPECT_EQ(first.sUrl, "https://127.0.0.1:8443");
   EXPECT_EQ(first.sCookie, "JSESSIONID=one;");
-  CaptureCookieText("", "https://other:1/");
-  EXPECT_EQ(SessionCookie().sCookie, "JSESSIONID=one;");
-  EXPECT_EQ(SessionCookie().sUrl, "https://127.0.0.1:8443");
-  CaptureCookieText("X=2", "http://other:1/a");
-  EXPECT_EQ(SessionCookie().sUrl, "http://other:1");
-  EXPECT_EQ(SessionCookie().sCookie, "X=2");
+  jar_.Capture("", "https://other:1/");
+  EXPECT_EQ(jar_.Get().sCookie, "JSESSIONID=one;");
+  EXPECT_EQ(jar_.Get().sUrl, "https://127.0.0.1:8443");
+  jar_.Capture("X=2", "http://other:1/a");
+  EXPECT_EQ(jar_.Get().sUrl, "http://other:1");
+  EXPECT_EQ(jar_.Get().sCookie, "X=2");
 }
 
 TEST_F(SessionCookieTest, ReadersNeverSeeAMixOfTwoCaptures) {
@@ -65,7 +64,7 @@ TEST_F(SessionCookieTest, ReadersNeverSeeAMixOfTwoCaptures) {
   for (int r = 0; r < 3; ++r) {
     readers.emplace_back([&] {
       while (!stop) {
-        TCookie c = SessionCookie();
+        TCookie c = jar_.Get();
         if (c.sUrl.empty()) continue;
         // Each capture pairs a base with its own cookie text.
         if (c.sCookie != "S=" + c.sUrl.substr(c.sUrl.size() - 1) + std::string(200, 'x')) ++mixed;
@@ -74,7 +73,7 @@ TEST_F(SessionCookieTest, ReadersNeverSeeAMixOfTwoCaptures) {
   }
   for (int i = 0; i < 20000; ++i) {
     std::string n = std::to_string(i % 10);
-    CaptureCookieText("S=" + n + std::string(200, 'x'), "http://h" + n + "/");
+    jar_.Capture("S=" + n + std::string(200, 'x'), "http://h" + n + "/");
   }
   stop = true;
   for (auto& t : readers) t.join();

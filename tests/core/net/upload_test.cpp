@@ -25,23 +25,20 @@ class UploadTest : public testing::Test {
     setenv("APPDATA", (dir_ / "appdata").c_str(), 1);
     test::WriteFile(dir_ / "log4me.ini", "[log4me]\r\nlevel=debug\r\n");
     base::StartProcessLogger(dir_.path(), "test_net");
-    ClearSessionCookie();
     sim_ = std::make_unique<BureauSim>();
     ASSERT_TRUE(sim_->ok());
     sim_->Control("/__sim/config", Json{{"validate", false}});  // the bytes are no workbook
     test::WriteFile(file_, std::string("PK\x03\x04 workbook bytes", 20));
   }
-  void TearDown() override {
-    ClearSessionCookie();
-    base::StopProcessLogger();
-  }
-  Trc_file_upload Record() const {
+  void TearDown() override { base::StopProcessLogger(); }
+  Trc_file_upload Record() {
     Trc_file_upload u;
     u.url = sim_->url() + kUpload + "?type=sbwjdr&sbxmdm=hbssyxxcj&sbbddm=&pzxh=123";
     u.fName = file_;
     u.bz_setCookie = true;
     u.bz_getCookie = true;
     u.transport.ca_file = sim_->ca();
+    u.transport.cookies = &cookies_;
     return u;
   }
   void LogIn() {
@@ -53,16 +50,19 @@ class UploadTest : public testing::Test {
                    UrlEncodeText(sim_->url() + "/zjgfdzswj/nsrxx/queryDsxx.do");
     login.bz_getCookie = true;
     login.transport.ca_file = sim_->ca();
+    login.transport.cookies = &cookies_;
     ASSERT_EQ(ExecRequest(login), kResAnswer);
     ThMsg ticket;
     ticket.In_url = Json::parse(login.out_info)["resultObj"].get<std::string>();
     ticket.transport.ca_file = sim_->ca();
+    ticket.transport.cookies = &cookies_;
     ASSERT_EQ(ExecRequest(ticket), kResAnswer);
   }
 
   test::TempDir dir_;
   std::filesystem::path file_ = dir_ / "period" / "save.xlsx";
   std::unique_ptr<BureauSim> sim_;
+  CookieJar cookies_;  // the login session these exchanges share
 };
 
 TEST_F(UploadTest, CodeZeroIsSuccessWithTheWholeAnswerAndTheFileArrivesAsOnePart) {
@@ -130,7 +130,7 @@ TEST_F(UploadTest, TheFileNeverLeavesHttpsAndNoRedirectDropsIt) {
   BureauSim plain(true);
   ASSERT_TRUE(plain.ok());
   LogIn();
-  const TCookie session = SessionCookie();
+  const TCookie session = cookies_.Get();
   ASSERT_FALSE(session.sCookie.empty());
   struct Case {
     int status;
@@ -160,7 +160,7 @@ TEST_F(UploadTest, TheFileNeverLeavesHttpsAndNoRedirectDropsIt) {
     } else {
       EXPECT_TRUE(u.out_info.starts_with("请求服务出错！\r\n电子税务局服务异常\r\n")) << u.out_info;
       EXPECT_EQ(sim_->Uploads().size(), stored) << what;
-      EXPECT_EQ(SessionCookie().sCookie, session.sCookie) << what;
+      EXPECT_EQ(cookies_.Get().sCookie, session.sCookie) << what;
     }
   }
   EXPECT_TRUE(plain.Journal().empty());

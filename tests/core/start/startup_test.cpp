@@ -40,6 +40,7 @@ class StartupTest : public testing::Test {
   }
   void TearDown() override {
     FreeData();
+    bureau::Session().Reset();
     fs::current_path(previous_cwd_);
     base::StopProcessLogger();
   }
@@ -197,8 +198,7 @@ class ScriptedLogin : public LoginGate {
 };
 
 TEST_F(StartupTest, LoginGateWithoutDialogReportsNotLoggedIn) {
-  SetLoginGate(nullptr);
-  EXPECT_FALSE(RunLoginGate());
+  EXPECT_FALSE(RunLoginGate(nullptr));
   EXPECT_THAT(ui_.wait_texts(),
               testing::ElementsAre("正在读取配置信息...", "正在读取企业信息...", ""));
   EXPECT_TRUE(Messages().empty());
@@ -208,9 +208,7 @@ TEST_F(StartupTest, LoginGateSavesTheIdAndSelectsTheEnterprise) {
   CopyDist();
   ScriptedLogin login;
   login.result = {true, "7", "91330100MA2XXXXX0X"};
-  SetLoginGate(&login);
-  EXPECT_TRUE(RunLoginGate());
-  SetLoginGate(nullptr);
+  EXPECT_TRUE(RunLoginGate(&login));
   EXPECT_THAT(login.selected, testing::ElementsAre("7"));
   EXPECT_EQ(base::IniRead(bureau::TvprmPath(), "parms", "nsrsbh"), "91330100MA2XXXXX0X");
   EXPECT_EQ(ui_.wait_texts().back(), "");

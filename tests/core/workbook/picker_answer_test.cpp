@@ -52,8 +52,7 @@ TEST_F(PickerTest, EachPickerCodeGetsItsWindowAndParameter) {
   EXPECT_EQ(office.form_class, "TfrmSwjg");
   EXPECT_EQ(office.parm, "13301060000");
 
-  bureau::Session().Reset();
-  bureau::Session().CreateSharedObjects();
+  StartNewRun();
   Use(kHengsen, "13307820000", "330782");
   ASSERT_TRUE(Open(book_, "hbssyxxcj"));
   PickerStart street = PickerLaunch(book_, PickerAt(6, 3), &cache_);

@@ -129,7 +129,7 @@ TEST_F(ReportBookTest, LandTemplateOpensWithItsStateAndDatasets) {
   EXPECT_EQ(book.PeriodText(), "所属时期：2026-10-01 - 2026-12-31");
   EXPECT_EQ(book.SaveCaption(), "上传至电子税务局");
   EXPECT_FALSE(book.QuickVisible());
-  EXPECT_EQ(bureau::SheetRowLimit, 5000);
+  EXPECT_EQ(book.RowLimit(), 5000);
   EXPECT_EQ(book.iActiveRow, -1);
   EXPECT_TRUE(db::qryCodeA()->Active());
   EXPECT_FALSE(db::qryCodeB()->Active());
@@ -142,10 +142,10 @@ TEST_F(ReportBookTest, LandTemplateOpensWithItsStateAndDatasets) {
   // The stamp duty allows 20000 rows, and the next opening goes back to 5000.
   ReportBook stamp(nullptr, nullptr);
   ASSERT_TRUE(Open(stamp, "yhslfsycj")) << LastMessage();
-  EXPECT_EQ(bureau::SheetRowLimit, 20000);
+  EXPECT_EQ(stamp.RowLimit(), 20000);
   EXPECT_EQ(stamp.QuickCaption(), "历史数据查看");
   ASSERT_TRUE(Open(book, "fcssycj")) << LastMessage();
-  EXPECT_EQ(bureau::SheetRowLimit, 5000);
+  EXPECT_EQ(book.RowLimit(), 5000);
   EXPECT_EQ(book.sTemplateTitle(), "房产税模板");
 }
 
@@ -183,8 +183,7 @@ TEST_F(ReportBookTest, EntrustedAndEnvironmentalHeadersArePrefilled) {
   EXPECT_TRUE(base::ParseDate(Cell(entrusted, "B4"), &date)) << Cell(entrusted, "B4");
   EXPECT_TRUE(base::ParseDate(Cell(entrusted, "E4"), &date)) << Cell(entrusted, "E4");
 
-  bureau::Session().Reset();
-  bureau::Session().CreateSharedObjects();
+  StartNewRun();
   Use(kHengsen, "13307820000", "330782");
   ReportBook env(nullptr, nullptr);
   ASSERT_TRUE(Open(env, "hbssyxxcj")) << LastMessage();

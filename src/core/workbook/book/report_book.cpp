@@ -93,7 +93,6 @@ void ReportBook::ClearState() {
   period_text_.clear();
   code_sql_ = {};
   code_sql_error_.clear();
-  bureau::SheetRowLimit = 5000;
   if (auto* shared = bureau::Session().Shared(); shared && shared->slColumnMap)
     shared->slColumnMap->clear();
   bureau::Session().SetMenuAttrs({});
@@ -107,7 +106,6 @@ bool ReportBook::ChooseFunction() {
     sTemplateFile_ = bureau::AppDir() / "template" / std::string(function_->file);
   sPzSbxmdm_ = std::string(function_->cfg_sbxmdm);
   sPzSbbddm_ = std::string(function_->cfg_sbbddm);
-  bureau::SheetRowLimit = function_->row_limit;
   if (auto* shared = bureau::Session().Shared(); shared && shared->slColumnMap)
     *shared->slColumnMap = base::SplitText(function_->column_map, ";");
   auto* shared = bureau::Session().Shared();
@@ -248,7 +246,7 @@ void ReportBook::PrepareStampSheet(sheet::Workbook& book) {
     if (col < 0) continue;
     // Only stored cells can hold a formula: collect them, then clear.
     std::vector<int> rows;
-    first.ForEachCellIn(sheet::Range{7, col, bureau::SheetRowLimit, col},
+    first.ForEachCellIn(sheet::Range{7, col, RowLimit(), col},
                         [&](int row, int, const sheet::Cell& cell) {
                           if (cell.HasFormula()) rows.push_back(row);
                         });

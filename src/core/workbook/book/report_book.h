@@ -55,6 +55,8 @@ class ReportBook {
 
   // --- state ---
   const FilingFunction* Function() const { return function_; }
+  // The last row the open function's template reaches.
+  int RowLimit() const { return function_ ? function_->row_limit : kDefaultRowLimit; }
   const std::string& sbxmdm() const { return sbxmdm_; }
   const std::string& sbbddm() const { return sbbddm_; }
   const std::string& sTemplateTitle() const { return sTemplateTitle_; }

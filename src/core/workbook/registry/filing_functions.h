@@ -31,6 +31,9 @@ enum class FunctionExtra {
   kStampItems       // the enterprise's stamp-duty items
 };
 
+// The rows a template reaches when its function names no other limit.
+inline constexpr int kDefaultRowLimit = 5000;
+
 struct FilingFunction {
   std::string_view sbxmdm;
   std::string_view sbbddm;             // empty: any form of the function
@@ -41,8 +44,8 @@ struct FilingFunction {
   const char* column_map;              // empty: addressed by letters and configuration rows
   std::array<CodeQuery, 3> queries{};  // A, B, C
   FunctionExtra extra = FunctionExtra::kNone;
-  int row_limit = 5000;            // SheetRowLimit while the function is open
-  std::string_view quick_caption;  // bt_quick's caption; empty: bt_quick and bt_temp hidden
+  int row_limit = kDefaultRowLimit;  // the last template row the editors and checks reach
+  std::string_view quick_caption;    // bt_quick's caption; empty: bt_quick and bt_temp hidden
 };
 
 // The first entry of the function, codes compared case-insensitively; null for a function

@@ -6,7 +6,6 @@
 #include "core/base/decimal_text.h"
 #include "core/base/log.h"
 #include "core/base/text_utils.h"
-#include "core/bureau/settings.h"
 #include "core/sheet/format/number_format.h"
 #include "core/workbook/address/cell_values.h"
 #include "core/workbook/registry/template_config.h"
@@ -106,12 +105,12 @@ void TakeEntry(const Json& entry, EditorRequest* r) {
   r->delimiter = delimiter.empty() ? ";" : delimiter;
 }
 
-const Json* FirstMatch(const Json* entries, int row, int col, bool with_children) {
+const Json* FirstMatch(const Json* entries, int row, int col, int row_limit, bool with_children) {
   if (entries == nullptr || !entries->is_array()) return nullptr;
   for (const Json& entry : *entries) {
     std::string error;
-    const bool match = with_children ? EntryMatches(entry, row, col, bureau::SheetRowLimit, &error)
-                                     : CellInRange(entry, row, col, bureau::SheetRowLimit, &error);
+    const bool match = with_children ? EntryMatches(entry, row, col, row_limit, &error)
+                                     : CellInRange(entry, row, col, row_limit, &error);
     if (!error.empty()) base::LogError("error^" + error);
     if (match) return &entry;
   }
@@ -248,13 +247,13 @@ EditorRequest ChooseEditor(ReportBook& book, int sheet_index, int row, int col) 
     if (sheet.IsProtected() && sheet.IsLocked(r.row, r.col)) return r;
     if (FromSourceRecord(book, sheet, &r)) return r;
     const Json& tmpl = book.jsTemplate();
-    if (const Json* entry =
-            FirstMatch(SheetMember(tmpl, "valself", sheet.caption()), r.row, r.col, true)) {
+    if (const Json* entry = FirstMatch(SheetMember(tmpl, "valself", sheet.caption()), r.row, r.col,
+                                       book.RowLimit(), true)) {
       FromValself(book, sheet, *entry, &r);
       return r;
     }
-    if (const Json* entry =
-            FirstMatch(SheetMember(tmpl, "listVal", sheet.caption()), r.row, r.col, false)) {
+    if (const Json* entry = FirstMatch(SheetMember(tmpl, "listVal", sheet.caption()), r.row, r.col,
+                                       book.RowLimit(), false)) {
       TakeEntry(*entry, &r);
       std::vector<std::string> options;
       if (const Json* vals = base::MemberOf(*entry, "vals"); vals && vals->is_array())
@@ -264,14 +263,14 @@ EditorRequest ChooseEditor(ReportBook& book, int sheet_index, int row, int col) 
                  std::move(options), &r);
       return r;
     }
-    if (const Json* entry =
-            FirstMatch(SheetMember(tmpl, "infile", sheet.caption()), r.row, r.col, false)) {
+    if (const Json* entry = FirstMatch(SheetMember(tmpl, "infile", sheet.caption()), r.row, r.col,
+                                       book.RowLimit(), false)) {
       const Json* info = base::MemberOf(*entry, "sheetinfo");
       if (info == nullptr || workbook->FindSheet(base::MemberText(*info, "name")) == nullptr)
         return r;
       TakeEntry(*entry, &r);
       OpenByType(book, sheet, base::MemberText(*entry, "type"), base::MemberText(*entry, "must"),
-                 InfileOptions(*workbook, *info, bureau::SheetRowLimit), &r);
+                 InfileOptions(*workbook, *info, book.RowLimit()), &r);
       return r;
     }
     OpenByType(book, sheet, "text", "", {}, &r);

@@ -213,8 +213,7 @@ bool Submission::UploadFile(const fs::path& path) {
     u.bz_getCookie = true;
     u.bz_setCookie = !r.bReLogin;
     u.bz_resAll = entrusted;
-    u.transport.ca_file = bureau::BureauCaFile();
-    u.transport.debug_log = bureau::Session().Flags().DebugRun;
+    u.transport = bureau::BureauTransport();
     accepted = net::UploadFile(u, true) == net::kResAnswer;
     reason = u.out_info;
     if (entrusted) {

@@ -12,6 +12,7 @@
 
 #include "core/base/decimal_text.h"
 #include "core/base/messages.h"
+#include "core/bureau/session.h"
 #include "gui/kit/grid/grid_view_delegate.h"
 #include "gui/kit/grid/grid_view_navigator.h"
 #include "gui/kit/grid/grid_view_strips.h"
@@ -27,11 +28,7 @@ constexpr int kMaxMeasuredRows = 2000;
 
 // Validation messages of record checks go to the active work window.
 void InstallMessageOwner() {
-  static const bool installed = [] {
-    db::SetMessageOwner([] { return RefOf(CurrentWindow()); });
-    return true;
-  }();
-  (void)installed;
+  bureau::Session().RecordChecks().SetMessageOwner([] { return RefOf(CurrentWindow()); });
 }
 
 void SetupTable(QTableView* view) {
@@ -154,8 +151,9 @@ GridView::GridView(QWidget* parent) : QWidget(parent) {
     }
     view_->setFocus();
   });
-  connect(model_, &GridModel::ValueRefused, this,
-          [](const QString& error) { base::ShowMsg(db::MessageOwner(), error.toStdString()); });
+  connect(model_, &GridModel::ValueRefused, this, [](const QString& error) {
+    base::ShowMsg(bureau::Session().RecordChecks().MessageOwner(), error.toStdString());
+  });
   connect(model_, &QAbstractItemModel::modelReset, this, [this] {
     UpdateFrozen();
     OnTableCurrentChanged(Table() ? Table()->RecNo() : -1);
@@ -191,7 +189,8 @@ GridView::GridView(QWidget* parent) : QWidget(parent) {
 }
 
 GridView::~GridView() {
-  if (db::MessageGrid() == this) db::SetMessageGrid(nullptr);
+  db::TDBUnifyEvent& checks = bureau::Session().RecordChecks();
+  if (checks.MessageGrid() == this) checks.SetMessageGrid(nullptr);
 }
 
 void GridView::SetTable(db::MemTable* table) {

@@ -2,6 +2,7 @@
 
 #include <QPalette>
 
+#include "core/bureau/session.h"
 #include "gui/kit/qt_text.h"
 
 namespace mbtq::gui {
@@ -43,7 +44,8 @@ bool ApplyGridSchema(GridView* grid, const QString& schema, QString* key_fields_
     return false;
   }
   grid->ClearColumns();
-  if (!db::ApplySchemaToTable(*grid->Table(), parsed, kind, &error)) {
+  if (!db::ApplySchemaToTable(*grid->Table(), parsed, kind, &bureau::Session().RecordChecks(),
+                              &error)) {
     *out = Q(error);
     return false;
   }
@@ -71,6 +73,6 @@ bool ApplyGridSchema(GridView* grid, const QString& schema, QString* key_fields_
   return true;
 }
 
-void SetMessageGrid(GridView* grid) { db::SetMessageGrid(grid); }
+void SetMessageGrid(GridView* grid) { bureau::Session().RecordChecks().SetMessageGrid(grid); }
 
 }  // namespace mbtq::gui

@@ -22,7 +22,7 @@ bool ApplyGridSchema(GridView* grid, const QString& schema, QString* key_fields_
 // A schema column as the grid shows it: field, caption, width, footer and key/pick lists.
 GridColumn GridColumnOf(const db::ColumnSchema& from);
 
-// The grid whose captions name fields in validation messages (db::MessageGrid).
+// The grid whose captions name fields in the session's validation messages.
 void SetMessageGrid(GridView* grid);
 
 }  // namespace mbtq::gui
