@@ -6,8 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include "core/net/request.h"
-
 namespace mbtq::bureau {
 
 bool FetchFunctionList(std::string* error);
@@ -26,9 +24,5 @@ UploadEndpoint UploadEndpointOf(std::string_view sbxmdm, std::string_view sbbddm
 // Posts the caller's JSON body to the item's endpoint.
 bool UploadCollectedData(std::string_view sbxmdm, std::string_view sbbddm, std::string_view body,
                          std::string* error);
-
-// A bureau request as every bureau call sends it: DoRequest with the configured CA file and
-// the debug run's logging.
-int RunRequest(net::ThMsg& m, bool in_thread);
 
 }  // namespace mbtq::bureau
