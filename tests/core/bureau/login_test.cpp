@@ -4,6 +4,7 @@
 
 #include "bureau_fixture.h"
 #include "core/bureau/endpoints.h"
+#include "core/bureau/transport.h"
 #include "core/net/request.h"
 #include "core/net/url_text.h"
 
