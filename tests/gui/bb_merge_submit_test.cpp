@@ -9,44 +9,38 @@
 #include <QPainter>
 #include <QTimer>
 
+#include "core/bureau/endpoints.h"
 #include "core/platform/desktop.h"
+#include "core/sheet/cell_address.h"
 #include "fake_ui.h"
+#include "filing_fixture.h"
 #include "gui/kit/form_result_event.h"
 #include "gui/kit/qt_ui_port.h"
 #include "gui/workbook/bb_merge.h"
 #include "qt_app.h"
-#include "report_fixture.h"
 
 namespace mbtq::gui {
 namespace {
 
-class BBMergeSubmitTest : public test::ReportFixture {
+class BBMergeSubmitTest : public test::FilingFixture {
  protected:
   void SetUp() override {
     test::App();
-    ReportFixture::SetUp();
+    FilingFixture::SetUp();
     if (HasFatalFailure()) return;
-    bureau::Session().SetSavedDir(dir_ / "saved");
-    previous_launcher_ =
-        platform::SetDesktopLauncher([this](const std::vector<std::string>& argv, std::string*) {
-          opened_.push_back(argv.back());
-          return true;
-        });
     std::string error;
     ASSERT_TRUE(bureau::FetchFunctionList(&error)) << error;
     bureau::Session().SetMenuIndex("0");  // 城镇土地使用税税源采集 of the bureau's list
   }
-  void TearDown() override {
-    platform::SetDesktopLauncher(previous_launcher_);
-    ReportFixture::TearDown();
-  }
   void FillLand(TfrmBBMerge& window) {
-    sheet::Sheet* s = window.Book().Book()->FindSheet("城镇土地使用税申报-土地信息采集");
+    sheet::Sheet* s = window.Book().Book()->FindSheet(test::kLandSheet);
     ASSERT_NE(s, nullptr);
-    const std::pair<int, const char*> cells[] = {
-        {1, "TD001"},          {3, "地块一"},  {9, "2020-01-01"}, {10, "100"},
-        {11, "330106|西湖区"}, {21, "1|一级"}, {23, "2026-01-01"}};
-    for (const auto& [col, text] : cells) s->SetText(5, col, text);
+    for (const test::CellText& c : test::kLandCells) {
+      int row = 0;
+      int col = 0;
+      ASSERT_TRUE(sheet::ParseCellName(c.cell, &row, &col)) << c.cell;
+      s->SetText(row, col, c.text);
+    }
     window.dxExcel()->update();
   }
   // The window with the message box painted where it stands, as the clerk sees both.
@@ -79,9 +73,6 @@ class BBMergeSubmitTest : public test::ReportFixture {
       if (next) next();
     });
   }
-
-  std::vector<std::string> opened_;
-  platform::DesktopLauncher previous_launcher_;
 };
 
 TEST_F(BBMergeSubmitTest, TheQuestionsStandOverTheGreyedWindowAndThePageOpens) {
@@ -125,9 +116,8 @@ TEST_F(BBMergeSubmitTest, WhileItRunsTheWindowKeepsItsWorkbook) {
   window.show();
   FillLand(window);
   // The upload waits; meanwhile the clerk tries every way to swap the workbook.
-  sim_->Fault(base::Json{{"path", "/dzswjsbwebxyw/cztdsyssycj/cztdsys/DoCztddsysSycjDr.do"},
-                         {"kind", "delay"},
-                         {"ms", 1500}});
+  sim_->Fault(
+      base::Json{{"path", bureau::endpoints::kLandImport}, {"kind", "delay"}, {"ms", 1500}});
   const sheet::Workbook* before = window.Book().Book();
   bool set_info = true;
   bool closed = true;

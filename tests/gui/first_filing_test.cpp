@@ -6,9 +6,11 @@
 #include <QTimer>
 #include <filesystem>
 
+#include "core/bureau/endpoints.h"
 #include "core/platform/desktop.h"
 #include "core/sheet/cell_address.h"
 #include "core/sheet/xlsx/xlsx_reader.h"
+#include "filing_fixture.h"
 #include "gui/kit/launcher/form_launcher.h"
 #include "gui/kit/form_result_event.h"
 #include "gui/kit/spreadsheet/spreadsheet_view.h"
@@ -16,7 +18,6 @@
 #include "gui/start/login_dialog.h"
 #include "gui/workbook/bb_merge.h"
 #include "qt_app.h"
-#include "report_fixture.h"
 
 namespace mbtq::gui {
 namespace {
@@ -25,29 +26,23 @@ namespace fs = std::filesystem;
 using base::Json;
 using test::kQinghe;
 
-constexpr char kStampImport[] = "/dzswjsbwebxyw/ggjk/jkfw/dosjsc.do";
-constexpr char kLandImport[] = "/dzswjsbwebxyw/cztdsyssycj/cztdsys/DoCztddsysSycjDr.do";
-constexpr char kFileUpload[] = "/zjgfzjdzswjsbweb/FileUploadCwbb";
+constexpr const char* kStampImport = bureau::endpoints::kDataImport;
+constexpr const char* kLandImport = bureau::endpoints::kLandImport;
+constexpr const char* kFileUpload = bureau::endpoints::kFileUpload;
 constexpr char kStampSheet[] = "印花税税源信息采集表";
 
-class FirstFilingTest : public test::ReportFixture {
+class FirstFilingTest : public test::FilingFixture {
  protected:
   void SetUp() override {
     test::App();
-    ReportFixture::SetUp();
+    FilingFixture::SetUp();
     if (HasFatalFailure()) return;
     // Nobody is logged in yet: the login dialog makes the enterprise current.
     StartNewRun();
-    previous_launcher_ =
-        platform::SetDesktopLauncher([this](const std::vector<std::string>& argv, std::string*) {
-          opened_.push_back(argv.back());
-          return true;
-        });
   }
   void TearDown() override {
     FreeOwnedForms();
-    platform::SetDesktopLauncher(previous_launcher_);
-    ReportFixture::TearDown();
+    FilingFixture::TearDown();
   }
 
   TfrmBBMerge* Open(TfrmMain& main, const char* group, const char* caption) {
@@ -76,19 +71,12 @@ class FirstFilingTest : public test::ReportFixture {
     const sheet::Sheet* s = form.Book().Book()->FindSheet(sheet);
     return s ? s->DisplayText(row, col) : std::string();
   }
-  std::string LastMessage() const {
-    const auto texts = Messages();
-    return texts.empty() ? std::string() : texts.back();
-  }
   size_t Count(const std::string& path, const std::string& query_part = "") const {
     size_t n = 0;
     for (const Json& e : sim_->Requests(path))
       if (e.value("query", "").find(query_part) != std::string::npos) ++n;
     return n;
   }
-
-  std::vector<std::string> opened_;
-  platform::DesktopLauncher previous_launcher_;
 };
 
 TEST_F(FirstFilingTest, FromTheLoginToTheUploads) {
@@ -167,17 +155,8 @@ TEST_F(FirstFilingTest, FromTheLoginToTheUploads) {
   // 代扣代缴: the saved file itself, the page with its query.
   form = Open(main, "数据申报", "代扣代缴");
   ASSERT_NE(form, nullptr);
-  const std::string dk = "代扣代缴、代收代缴税款明细报告表";
-  for (const auto& [cell, text] :
-       std::vector<std::pair<std::string, std::string>>{{"B2", "91330106MA27XK3L5D"},
-                                                        {"C2", "杭州青禾科技有限公司"},
-                                                        {"D2", "10101|增值税"},
-                                                        {"E2", "101010101|货物"},
-                                                        {"F2", "2026-10-01"},
-                                                        {"G2", "2026-12-31"},
-                                                        {"I2", "1000"},
-                                                        {"L2", "0.03"}})
-    Put(*form, dk, cell, text);
+  for (const test::CellText& c : test::kWithholdingCells)
+    Put(*form, test::kWithholdingSheet, c.cell, c.text);
   form->bt_save()->click();
   EXPECT_EQ(LastMessage(), "数据上传成功！是否前往页面查看？");
   const fs::path dk_copy = form->Book().CopiesFolder() / "save.xlsx";
@@ -189,16 +168,7 @@ TEST_F(FirstFilingTest, FromTheLoginToTheUploads) {
   // Land: the JSON import.
   form = Open(main, "信息采集", "城镇土地使用税税源采集模板");
   ASSERT_NE(form, nullptr);
-  const std::string land = "城镇土地使用税申报-土地信息采集";
-  for (const auto& [cell, text] :
-       std::vector<std::pair<std::string, std::string>>{{"B6", "TD001"},
-                                                        {"D6", "地块一"},
-                                                        {"J6", "2020-01-01"},
-                                                        {"K6", "100"},
-                                                        {"L6", "330106|西湖区"},
-                                                        {"V6", "1|一级"},
-                                                        {"X6", "2026-01-01"}})
-    Put(*form, land, cell, text);
+  for (const test::CellText& c : test::kLandCells) Put(*form, test::kLandSheet, c.cell, c.text);
   form->bt_save()->click();
   EXPECT_EQ(LastMessage(), "数据上传成功！是否前往页面查看？");
 
@@ -224,10 +194,10 @@ TEST_F(FirstFilingTest, FromTheLoginToTheUploads) {
 
   // What the stand-in saw: one login and one ticket, the lists once, the cookie everywhere.
   bureau::WaitTaxPlaceQueries();
-  EXPECT_EQ(Count("/zjgfdzswj/LoginController/loginClientPwd.do"), 1u);
-  EXPECT_EQ(Count("/zjgfdzswj/nsrxx/queryDsxx.do", "ticket="), 1u);
-  EXPECT_EQ(Count("/dzswjsbwebxyw/ggjk/jkfw/getgnlb.do"), 1u);
-  EXPECT_EQ(Count("/dzswjsbwebxyw/ggjk/jkfw/getsfzxx.do"), 1u);
+  EXPECT_EQ(Count(bureau::endpoints::kLogin), 1u);
+  EXPECT_EQ(Count(bureau::endpoints::kPlaceQuery, "ticket="), 1u);
+  EXPECT_EQ(Count(bureau::endpoints::kFunctionList), 1u);
+  EXPECT_EQ(Count(bureau::endpoints::kTaxTypes), 1u);
   for (const char* path : {kStampImport, kFileUpload, kLandImport}) {
     const auto requests = sim_->Requests(path);
     ASSERT_EQ(requests.size(), 1u) << path;

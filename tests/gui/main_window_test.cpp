@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "bureau_fixture.h"
+#include "core/bureau/endpoints.h"
 #include "core/bureau/menu_attr.h"
 #include "core/bureau/session.h"
 #include "core/bureau/taxpayer.h"
@@ -30,8 +31,8 @@ using bureau::Session;
 using test::kQinghe;
 using test::kYuanfan;
 
-constexpr char kFunctions[] = "/dzswjsbwebxyw/ggjk/jkfw/getgnlb.do";
-constexpr char kTaxTypes[] = "/dzswjsbwebxyw/ggjk/jkfw/getsfzxx.do";
+constexpr const char* kFunctions = bureau::endpoints::kFunctionList;
+constexpr const char* kTaxTypes = bureau::endpoints::kTaxTypes;
 
 class MainWindowTest : public test::BureauFixture {
  protected:
@@ -150,13 +151,7 @@ TEST_F(MainWindowTest, AFailedFetchEndsTheProgramAfterTheNotice) {
 }
 
 TEST_F(MainWindowTest, SwitchingThePlaceChangesTheStatusBar) {
-  bureau::TRNsrxx r;
-  r.nsrsbh = kYuanfan.id;
-  r.sbmm = kYuanfan.password;
-  Session().SetForceLogin(true);
-  ASSERT_TRUE(bureau::VerifyEnterprise(r));
-  Session().ClearPendingLogin();
-  ASSERT_TRUE(bureau::SelectEnterprise(r.qyid));
+  ASSERT_TRUE(LogInAs(kYuanfan)) << testing::PrintToString(Messages());
   std::string error;
   ASSERT_TRUE(bureau::QueryTaxSourcePlaces(&error)) << error;
   ASSERT_EQ(Session().Shared()->jsTaxPlaces.size(), 2u);
@@ -369,21 +364,14 @@ class ClickAgainWhileSwitching : public test::FakeUi {
 };
 
 TEST_F(MainWindowTest, ADoubleClickOnSwitchSwitchesAndRebuildsOnce) {
-  bureau::TRNsrxx r;
-  r.nsrsbh = kYuanfan.id;
-  r.sbmm = kYuanfan.password;
-  Session().SetForceLogin(true);
-  ASSERT_TRUE(bureau::VerifyEnterprise(r));
-  Session().ClearPendingLogin();
-  ASSERT_TRUE(bureau::SelectEnterprise(r.qyid));
+  ASSERT_TRUE(LogInAs(kYuanfan)) << testing::PrintToString(Messages());
   std::string error;
   ASSERT_TRUE(bureau::QueryTaxSourcePlaces(&error)) << error;
 
   TfrmMain window;
   window.show();
   ASSERT_TRUE(test::WaitFor([&] { return window.isVisible(); }, 2000));
-  const std::string change =
-      std::string("/zjgfdzswj/UserController/changeDsxx/") + test::kYuanfanBranchDjxh + ".do";
+  const std::string change = bureau::endpoints::PlaceSwitch(test::kYuanfanBranchDjxh);
   const size_t switches = sim_->Requests(change).size();
   ClickAgainWhileSwitching ui;
   int rebuilds = 0;

@@ -15,11 +15,13 @@
 #include "bureau_sim_process.h"
 #include "core/base/codepage.h"
 #include "core/base/log.h"
+#include "core/bureau/endpoints.h"
 #include "core/bureau/enterprise.h"
 #include "core/bureau/login.h"
 #include "core/bureau/services.h"
 #include "core/bureau/session.h"
 #include "core/bureau/settings.h"
+#include "core/bureau/taxpayer.h"
 #include "core/db/database.h"
 #include "core/db/operations.h"
 #include "core/platform/library_loader.h"
@@ -86,6 +88,11 @@ class DbFixture : public testing::Test {
     for (const auto& shown : ui_.messages()) texts.push_back(shown.box.text);
     return texts;
   }
+  // The text of the last message shown; "" when none was.
+  std::string LastMessage() const {
+    const auto texts = Messages();
+    return texts.empty() ? std::string() : texts.back();
+  }
 
   TempDir dir_;
   FakeUi ui_;
@@ -129,9 +136,18 @@ class BureauFixture : public DbFixture {
     r.nsrmc = e.name;
     bureau::Session().SetEnterprise(std::move(r));
   }
-  size_t Logins() const {
-    return sim_->Requests("/zjgfdzswj/LoginController/loginClientPwd.do").size();
+  // The clerk's login as the login dialog runs it: the bureau's profile verified and stored,
+  // then the enterprise selected. True when both succeed.
+  bool LogInAs(const DemoEnterprise& e) {
+    bureau::TRNsrxx r;
+    r.nsrsbh = e.id;
+    r.sbmm = e.password;
+    bureau::Session().SetForceLogin(true);
+    const bool verified = bureau::VerifyEnterprise(r);
+    bureau::Session().ClearPendingLogin();
+    return verified && bureau::SelectEnterprise(r.qyid);
   }
+  size_t Logins() const { return sim_->Requests(bureau::endpoints::kLogin).size(); }
 
   std::unique_ptr<BureauSim> sim_;
   bureau::RsaEncodeFn encode_ = nullptr;

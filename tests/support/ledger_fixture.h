@@ -50,7 +50,7 @@ class LedgerFixture : public DbFixture {
     e.shxydm = e.nsrsbh = kShxydm;
     e.swjgdm = "13301020000";
     bureau::Session().SetEnterprise(e);
-    bureau::Session().SetOrgChain("'13301020000','13301000000','13300000000','00000000000'");
+    bureau::Session().SetOrgChain({"13301020000", "13301000000", "13300000000", "00000000000"});
     authorities_ = {"13301020000", "13301000000", "13300000000", "00000000000"};
     ledger::CodeTableInput input{kDjxh, authorities_, 2023};
     ASSERT_TRUE(ledger::LoadCodeTables(input, &ledger::Ledger()));

@@ -5,6 +5,8 @@
 #include <map>
 #include <regex>
 
+#include "core/bureau/endpoints.h"
+
 namespace sim {
 namespace {
 
@@ -94,7 +96,7 @@ std::string CheckLedgerUpload(const std::string& request_text) {
 
 std::optional<std::string> LedgerVerdict(bool enabled, const std::string& path, const Json& body,
                                          const std::string& request_text) {
-  if (!enabled || path != kLedgerUploadPath || !body.is_object() ||
+  if (!enabled || path != mbtq::bureau::endpoints::kDataImport || !body.is_object() ||
       Text(body, "sbxmdm") != "yhslfsycj")
     return std::nullopt;
   const std::string fault = CheckLedgerUpload(request_text);

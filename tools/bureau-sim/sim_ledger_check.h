@@ -9,8 +9,6 @@
 
 namespace sim {
 
-inline constexpr char kLedgerUploadPath[] = "/dzswjsbwebxyw/ggjk/jkfw/dosjsc.do";
-
 // The violation found in the request text, in Chinese, naming the row and member; empty
 // when the upload is sound.
 std::string CheckLedgerUpload(const std::string& request_text);

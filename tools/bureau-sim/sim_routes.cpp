@@ -7,11 +7,15 @@
 #include <fstream>
 #include <thread>
 
+#include "core/base/json_text.h"
+#include "core/bureau/endpoints.h"
 #include "sim_ledger_check.h"
 
 namespace fs = std::filesystem;
 
 namespace sim {
+
+namespace endpoints = mbtq::bureau::endpoints;
 namespace {
 
 constexpr char kOk[] = "000000";
@@ -478,7 +482,7 @@ void StoreFile(State& state, const httplib::Request& req, httplib::Response& res
   state.uploads.back()["validation"] = validate ? verdict.ToJson() : Json("off");
   if (!verdict.ok) return AnswerJson(res, Json{{"code", verdict.code}, {"msg", verdict.msg}});
   Json answer{{"code", "0"}, {"msg", "上传成功！"}};
-  if (req.path.find("fileUploadWtdz") != std::string::npos) {
+  if (req.path == endpoints::kEntrustedUpload) {
     const std::string& mode = state.behaviour.wtdz_answer;
     answer = validate || !mode.empty() ? EntrustedAnswer(mode, stored)
                                        : Json{{"code", "0"},
@@ -492,7 +496,7 @@ void StoreFile(State& state, const httplib::Request& req, httplib::Response& res
 }  // namespace
 
 void AnswerJson(httplib::Response& res, const Json& body) {
-  res.set_content(body.dump(-1, ' ', false, Json::error_handler_t::replace), kJsonType);
+  res.set_content(mbtq::base::CompactText(body), kJsonType);
 }
 
 void RecordRequest(State& state, const httplib::Request& req, const httplib::Response& res,
@@ -518,31 +522,27 @@ void InstallBureauRoutes(httplib::Server& server, State& state) {
       fn(state, q, r, c);
     };
   };
-  Route(server, state, "GET", "/zjgfdzswj/LoginController/loginClientPwd.do", bind(Login));
-  Route(server, state, "GET", "/zjgfdzswj/nsrxx/queryDsxx.do", bind(QueryPlaces));
-  Route(server, state, "GET", R"(/zjgfdzswj/UserController/changeDsxx/([^/]*)\.do)",
+  Route(server, state, "GET", endpoints::kLogin, bind(Login));
+  Route(server, state, "GET", endpoints::kPlaceQuery, bind(QueryPlaces));
+  Route(server, state, "GET",
+        std::string(endpoints::kPlaceSwitchHead) + "([^/]*)" + endpoints::kPlaceSwitchTail,
         bind(ChangePlace));
-  Route(server, state, "GET", "/zjgfdzswj/UserController/getUser.do",
-        PlaceService(state, [&state](const Json& p) {
+  Route(server, state, "GET", endpoints::Profile(), PlaceService(state, [&state](const Json& p) {
           return Json{{"nsrInfo", state.fixture.NsrInfo(p)}};
         }));
-  Route(server, state, "POST", "/dzswjsbwebxyw/ggjk/jkfw/getgnlb.do",
+  Route(server, state, "POST", endpoints::kFunctionList,
         PlaceService(state, [&state](const Json& p) { return state.fixture.FunctionList(p); }));
-  Route(server, state, "POST", "/dzswjsbwebxyw/ggjk/jkfw/getsfzxx.do",
+  Route(server, state, "POST", endpoints::kTaxTypes,
         PlaceService(state, [&state](const Json& p) { return state.fixture.TaxTypes(p); }));
-  Route(server, state, "POST", "/dzswjsbwebxyw/hbssyxxcj/hbsdc/getDcSylb.do",
+  Route(server, state, "POST", endpoints::kEnvTaxSources,
         PlaceService(state, [&state](const Json& p) { return state.fixture.EnvSources(p); }));
-  Route(server, state, "GET", "/zjgfcsszjdzswjsbweb/wtdz/sb_wtdz_skbg_fb_mx/GetXjSbb_jk.do",
+  Route(server, state, "GET", endpoints::kEntrustedItems,
         PlaceService(state, [&state](const Json& p) { return state.fixture.Entrusted(p); }));
-  for (const char* path :
-       {"/dzswjsbwebxyw/cztdsyssycj/cztdsys/DoCztddsysSycjDr.do",
-        "/dzswjsbwebxyw/fcssycj/fcs/DoFcsSycjDr.do", "/dzswjsbwebxyw/ggjk/jkfw/dosjsc.do",
-        "/zjgfcsszjdzswjsbweb/ccsfycx/ccs/GetAddExecl.do",
-        "/zjgfcsszjdzswjsbweb/ccsfycx/ccs/GetAddcbExecl.do"}) {
+  for (const char* path : {endpoints::kLandImport, endpoints::kHouseImport, endpoints::kDataImport,
+                           endpoints::kVehicleImport, endpoints::kVesselImport}) {
     Route(server, state, "POST", path, bind(StoreImport));
   }
-  for (const char* path :
-       {"/zjgfzjdzswjsbweb/FileUploadCwbb", "/zjgfcsszjdzswjsbweb/fileUploadWtdz"}) {
+  for (const char* path : {endpoints::kFileUpload, endpoints::kEntrustedUpload}) {
     Route(server, state, "POST", path, bind(StoreFile));
   }
   // Pages the client opens in the browser, and the login page of the redirect mode.

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "core/bureau/endpoints.h"
 #include "core/sheet/xlsx/xlsx_reader.h"
 #include "sim_validate.h"
 
@@ -70,7 +71,7 @@ bool HasForm(const Json& function, const std::string& sbbddm) {
 Verdict CheckUpload(const std::string& path, const Json& query,
                     const std::vector<std::string>& part_names, const std::filesystem::path& stored,
                     const Sender& sender) {
-  const bool entrusted = path.find("fileUploadWtdz") != std::string::npos;
+  const bool entrusted = path == mbtq::bureau::endpoints::kEntrustedUpload;
   const std::string type = Text(query, "type");
   if (type != (entrusted ? "wtdz" : "sbwjdr"))
     return Refuse(std::string("type应为") + (entrusted ? "wtdz" : "sbwjdr") + "！");

@@ -6,7 +6,11 @@
 #include <set>
 #include <vector>
 
+#include "core/bureau/endpoints.h"
+
 namespace sim {
+
+namespace endpoints = mbtq::bureau::endpoints;
 namespace {
 
 constexpr char kShapeCode[] = "030002";
@@ -328,12 +332,12 @@ Verdict CheckImport(const std::filesystem::path& appdir, const std::string& path
     const char* sbbddm;
   };
   static const Kind kKinds[] = {
-      {"/dzswjsbwebxyw/cztdsyssycj/cztdsys/DoCztddsysSycjDr.do", "cztdsysfcs", "cztdsys_syxxcj"},
-      {"/dzswjsbwebxyw/fcssycj/fcs/DoFcsSycjDr.do", "cztdsysfcs", "fcs_syxxcj"},
-      {"/zjgfcsszjdzswjsbweb/ccsfycx/ccs/GetAddExecl.do", "ccssyxxcj", "ccssyxxcj_clxxcj"},
-      {"/zjgfcsszjdzswjsbweb/ccsfycx/ccs/GetAddcbExecl.do", "ccssyxxcj", "ccssyxxcj_cbxxcj"},
+      {endpoints::kLandImport, "cztdsysfcs", "cztdsys_syxxcj"},
+      {endpoints::kHouseImport, "cztdsysfcs", "fcs_syxxcj"},
+      {endpoints::kVehicleImport, "ccssyxxcj", "ccssyxxcj_clxxcj"},
+      {endpoints::kVesselImport, "ccssyxxcj", "ccssyxxcj_cbxxcj"},
   };
-  if (path == "/dzswjsbwebxyw/ggjk/jkfw/dosjsc.do") return CheckPartList(appdir, body, sender);
+  if (path == endpoints::kDataImport) return CheckPartList(appdir, body, sender);
   for (const Kind& kind : kKinds) {
     if (path != kind.path) continue;
     std::vector<ConfigRow> config;

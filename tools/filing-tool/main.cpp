@@ -13,6 +13,7 @@
 
 #include "core/base/date_text.h"
 #include "core/base/json.h"
+#include "core/base/json_text.h"
 #include "core/db/database.h"
 #include "core/sheet/xlsx/xlsx_reader.h"
 #include "core/workbook/registry/filing_context.h"
@@ -120,9 +121,7 @@ int Run(int argc, char** argv) {
 
   if (!build) {
     const workbook::CheckResult result = workbook::CheckWorkbook(*book, context);
-    std::cout << workbook::CheckReport(*book, result)
-                     .dump(-1, ' ', false, base::Json::error_handler_t::replace)
-              << "\n";
+    std::cout << base::CompactText(workbook::CheckReport(*book, result)) << "\n";
     return result.ok ? kOk : kFailed;
   }
   const workbook::RequestResult result = workbook::BuildsXml(context)

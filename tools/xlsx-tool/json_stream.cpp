@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "core/base/json_text.h"
+
 namespace mbtq::tools {
 
 void JsonStream::Indent(size_t depth) {
@@ -21,7 +23,7 @@ void JsonStream::BeforeValue() {
 
 void JsonStream::Key(std::string_view name) {
   BeforeValue();
-  out_ << base::Json(name).dump(-1, ' ', false, base::Json::error_handler_t::replace) << ": ";
+  out_ << base::CompactText(base::Json(name)) << ": ";
   after_key_ = true;
 }
 

@@ -1,5 +1,7 @@
 #include "core/base/json.h"
 
+#include "core/base/json_text.h"
+
 namespace mbtq::base {
 
 Json ParseOutsideJson(std::string_view text, bool* too_deep) {
@@ -27,7 +29,7 @@ std::string MemberText(const Json& object, std::string_view name) {
   const Json* member = MemberOf(object, name);
   if (!member || member->is_null()) return {};
   if (member->is_string()) return member->get<std::string>();
-  return member->dump(-1, ' ', false, Json::error_handler_t::replace);
+  return CompactText(*member);
 }
 
 }  // namespace mbtq::base

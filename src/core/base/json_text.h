@@ -4,7 +4,6 @@
 #include <string>
 
 #include "core/base/json.h"
-#include "core/base/json_text.h"
 
 namespace mbtq::base {
 

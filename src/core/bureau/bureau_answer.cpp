@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "core/base/codepage.h"
+#include "core/base/json_text.h"
 #include "core/base/log.h"
 #include "core/bureau/session.h"
 #include "core/bureau/settings.h"
@@ -35,7 +36,7 @@ void DumpDebugFile(std::string_view file_name, std::string_view text) {
 void DumpDebugJson(std::string_view file_name, const Json& doc) {
   // Writing a document out costs as much as the answer is big: not for every answer.
   if (!Session().Flags().DebugRun) return;
-  DumpDebugFile(file_name, doc.dump(-1, ' ', false, Json::error_handler_t::replace));
+  DumpDebugFile(file_name, base::CompactText(doc));
 }
 
 bool ReadDebugInput(std::string_view file_name, std::string* text) {

@@ -5,6 +5,7 @@
 
 #include "core/base/log.h"
 #include "core/base/messages.h"
+#include "core/bureau/enterprise_columns.h"
 #include "core/bureau/password_store.h"
 #include "core/bureau/session.h"
 #include "core/db/database.h"
@@ -14,10 +15,6 @@ namespace mbtq::bureau {
 namespace {
 
 constexpr char kCrLf[] = "\r\n";
-
-constexpr char kLoadSql[] =
-    "select nsrsbh,nsrmc,shxydm,djxh,kjzd,yjddm,zzslx,sdslx,sbmm,qyid,swjgdm,jydz,ssdqdm"
-    " from dj_qyxx where qyid=? order by qyid";
 
 }  // namespace
 
@@ -57,33 +54,23 @@ bool LoadEnterprise(TRNsrxx* record, std::string* error) {
   *record = TRNsrxx();
   long long id = 0;
   if (!ParseQyid(Session().Qyid(), &id)) return true;
+  const std::string sql = "select " + EnterpriseColumnList() + ",sbmm from dj_qyxx where qyid=?";
   try {
     db::TArr_vals rows;
-    if (!db::QueryRows(db::qryMain(), kLoadSql, {static_cast<int64_t>(id)}, false, &rows, error)) {
-      base::ReportError(*error + "|qryMain " + kLoadSql);
+    if (!db::QueryRows(db::qryMain(), sql, {static_cast<int64_t>(id)}, false, &rows, error)) {
+      base::ReportError(*error + "|qryMain " + sql);
       return false;
     }
     if (rows.empty()) return true;
     const db::Row_vals& r = rows.front();
-    record->nsrsbh = r[0];
-    record->nsrmc = r[1];
-    record->shxydm = r[2];
-    record->djxh = r[3];
-    record->kjzd = r[4];
-    record->yjddm = r[5];
-    record->zzslx = r[6];
-    record->sdslx = r[7];
-    if (!OpenPassword(r[8], &record->sbmm)) {
-      base::LogError("the stored password of enterprise " + r[9] + " cannot be opened");
+    *record = EnterpriseOfRow(r);
+    if (!OpenPassword(r.back(), &record->sbmm)) {
+      base::LogError("the stored password of enterprise " + record->qyid + " cannot be opened");
     }
-    record->qyid = r[9];
-    record->swjgdm = r[10];
-    record->scjydz = r[11];
-    record->xzqh = r[12];
     return true;
   } catch (const std::exception& e) {
     *error = e.what();
-    base::ReportError(*error + "|qryMain " + kLoadSql);
+    base::ReportError(*error + "|qryMain " + sql);
     return false;
   }
 }

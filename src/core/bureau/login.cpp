@@ -8,9 +8,10 @@
 #include "core/base/log.h"
 #include "core/base/ui_port.h"
 #include "core/bureau/bureau_answer.h"
-#include "core/bureau/services.h"
+#include "core/bureau/endpoints.h"
 #include "core/bureau/session.h"
 #include "core/bureau/settings.h"
+#include "core/bureau/transport.h"
 #include "core/net/request.h"
 #include "core/net/url_text.h"
 
@@ -96,8 +97,7 @@ bool LoginSteps(TLoginInfo& l) {
   if (!EncryptPassword(password, &encrypted, &l.sInfo)) return false;
 
   const std::string& base_url = BureauBaseUrl();
-  net::ThMsg login = Get(base_url + "/zjgfdzswj/LoginController/loginClientPwd.do" +
-                             "?userName=" + net::UrlEncodeText(user) +
+  net::ThMsg login = Get(base_url + endpoints::kLogin + "?userName=" + net::UrlEncodeText(user) +
                              "&password=" + net::UrlEncodeText(encrypted) +
                              "&service=" + net::UrlEncodeText(PlaceQueryUrl()),
                          true, false);
@@ -123,9 +123,7 @@ bool LoginSteps(TLoginInfo& l) {
   SetTaxPlaces(PlacesOf(ticket.out_info));
 
   if (djxh.empty()) return true;
-  net::ThMsg change =
-      Get(base_url + "/zjgfdzswj/UserController/changeDsxx/" + net::UrlEncodeText(djxh) + ".do",
-          true, true);
+  net::ThMsg change = Get(base_url + endpoints::PlaceSwitch(net::UrlEncodeText(djxh)), true, true);
   if (RunRequest(change, true) != net::kResAnswer) {
     l.sInfo = change.out_info;
     return false;
@@ -139,7 +137,7 @@ bool LoginSteps(TLoginInfo& l) {
 
 }  // namespace
 
-std::string PlaceQueryUrl() { return BureauBaseUrl() + "/zjgfdzswj/nsrxx/queryDsxx.do"; }
+std::string PlaceQueryUrl() { return BureauBaseUrl() + endpoints::kPlaceQuery; }
 
 void InitUrlReq(TGetUrlReq& r) {
   r.bNeedLogin = true;

@@ -34,7 +34,7 @@ bool LoadLoginChoices(std::vector<LoginChoice>* choices, std::string* error) {
 }
 
 std::string LoginChoicesErrorText(const std::string& error) {
-  return "无法获取到企业信息，请联系客服热线4000-000000！\r\n" + error;
+  return "无法获取到企业信息，请联系客服热线" + std::string(base::kHotline) + "！\r\n" + error;
 }
 
 LoginInput CheckLoginInput(std::string_view combo_text, std::string_view password,

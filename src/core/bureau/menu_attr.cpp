@@ -74,8 +74,9 @@ std::string GetMenuAttr(std::string_view name) {
     }
   } catch (const std::exception& e) {
     base::ReportError(e.what());
-    base::Ui().Notify(AppWindowRef(), base::NoticeCode::kShowText,
-                      "读取功能信息出错，系统内部异常，请联系客服热线4000-000000！");
+    base::Ui().Notify(
+        AppWindowRef(), base::NoticeCode::kShowText,
+        "读取功能信息出错，系统内部异常，请联系客服热线" + std::string(base::kHotline) + "！");
   }
   return value;
 }

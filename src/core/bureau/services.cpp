@@ -7,9 +7,11 @@
 #include "core/base/text_utils.h"
 #include "core/base/ui_port.h"
 #include "core/bureau/bureau_answer.h"
+#include "core/bureau/endpoints.h"
 #include "core/bureau/login.h"
 #include "core/bureau/session.h"
 #include "core/bureau/settings.h"
+#include "core/bureau/transport.h"
 
 namespace mbtq::bureau {
 namespace {
@@ -105,19 +107,6 @@ bool IntegerOf(const Json& value, int* out) {
 
 }  // namespace
 
-net::Transport BureauTransport() {
-  net::Transport transport;
-  transport.ca_file = BureauCaFile();
-  transport.debug_log = Session().Flags().DebugRun;
-  transport.cookies = &Session().Cookies();
-  return transport;
-}
-
-int RunRequest(net::ThMsg& m, bool in_thread) {
-  m.transport = BureauTransport();
-  return net::DoRequest(m, in_thread);
-}
-
 bool FetchFunctionList(std::string* error) {
   base::Ui().ShowWaitMsg("正在获取企业功能列表信息...");
   error->clear();
@@ -127,8 +116,8 @@ bool FetchFunctionList(std::string* error) {
     if (HasEntries(shared.jsFunctions)) {
       ok = true;
     } else {
-      Call call{"/dzswjsbwebxyw/ggjk/jkfw/getgnlb.do", true, Json{{"useless", "中文"}}.dump(),
-                "res.txt", "gnlb.txt"};
+      Call call{endpoints::kFunctionList, true, Json{{"useless", "中文"}}.dump(), "res.txt",
+                "gnlb.txt"};
       Texts texts{"", "", "服务器返回报表信息有误1！", "获取企业功能列表出错！"};
       Json answer;
       ok = CallService(call, texts, &answer, error);
@@ -163,7 +152,7 @@ bool FetchTaxTypes(std::string* error) {
     if (HasEntries(shared.jsTaxTypes)) {
       ok = true;
     } else {
-      Call call{"/dzswjsbwebxyw/ggjk/jkfw/getsfzxx.do", true, "{}", "sfzRes.txt", "sfzRes.txt"};
+      Call call{endpoints::kTaxTypes, true, "{}", "sfzRes.txt", "sfzRes.txt"};
       Texts texts{"", "", "服务器返回信息有误1！", "获取企业税费种信息出错！"};
       Json answer;
       ok = CallService(call, texts, &answer, error);
@@ -187,7 +176,7 @@ bool FetchEnvTaxSources(std::string* error) {
   const std::string prefix = "获取企业环保税源信息出错！";
   try {
     Json body{{"sssq_q", "2021-04-01"}, {"sssq_z", "2021-04-30"}, {"yf", "202104"}};
-    Call call{"/dzswjsbwebxyw/hbssyxxcj/hbsdc/getDcSylb.do", true, body.dump(), "hbsYS.txt", ""};
+    Call call{endpoints::kEnvTaxSources, true, body.dump(), "hbsYS.txt", ""};
     return CallService(call, Texts{prefix, prefix, "服务器返回环保税源信息有误1！", prefix},
                        &Shared().jsBureauAnswer, error);
   } catch (const std::exception& e) {
@@ -201,8 +190,7 @@ bool FetchEntrustedItems(std::string* error) {
   error->clear();
   const std::string prefix = "获取企业可代征信息出错！";
   try {
-    Call call{"/zjgfcsszjdzswjsbweb/wtdz/sb_wtdz_skbg_fb_mx/GetXjSbb_jk.do", false, "",
-              "wtdzYS.txt", ""};
+    Call call{endpoints::kEntrustedItems, false, "", "wtdzYS.txt", ""};
     return CallService(call, Texts{prefix, prefix, "服务器返回可代征信息有误1！", prefix},
                        &Shared().jsBureauAnswer, error);
   } catch (const std::exception& e) {
@@ -214,21 +202,20 @@ bool FetchEntrustedItems(std::string* error) {
 
 UploadEndpoint UploadEndpointOf(std::string_view sbxmdm, std::string_view sbbddm) {
   if (base::EqualsNoCase(sbxmdm, "cztdsyssycj")) {
-    return {"/dzswjsbwebxyw/cztdsyssycj/cztdsys/DoCztddsysSycjDr.do", "城镇土地使用税税源"};
+    return {endpoints::kLandImport, "城镇土地使用税税源"};
   }
   if (base::EqualsNoCase(sbxmdm, "fcssycj")) {
-    return {"/dzswjsbwebxyw/fcssycj/fcs/DoFcsSycjDr.do", "房产税税源"};
+    return {endpoints::kHouseImport, "房产税税源"};
   }
   if (!base::EqualsNoCase(sbxmdm, "ccssyxxcj")) {
     std::string label;
     if (base::EqualsNoCase(sbxmdm, "ndywwl")) label = "企业年度关联业务往来报告表";
     if (base::EqualsNoCase(sbxmdm, "yhslfsycj")) label = "印花税税源信息采集";
-    return {"/dzswjsbwebxyw/ggjk/jkfw/dosjsc.do", label};
+    return {endpoints::kDataImport, label};
   }
-  if (sbbddm == "ccssyxxcj_clxxcj")
-    return {"/zjgfcsszjdzswjsbweb/ccsfycx/ccs/GetAddExecl.do", "车辆税源"};
+  if (sbbddm == "ccssyxxcj_clxxcj") return {endpoints::kVehicleImport, "车辆税源"};
   if (sbbddm == "ccssyxxcj_cbxxcj") {
-    return {"/zjgfcsszjdzswjsbweb/ccsfycx/ccs/GetAddcbExecl.do", "船舶税源"};
+    return {endpoints::kVesselImport, "船舶税源"};
   }
   return {};
 }

@@ -6,8 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/base/json.h"
-#include "core/net/request.h"
+#include "core/base/json_fwd.h"
 
 namespace mbtq::bureau {
 
@@ -28,12 +27,5 @@ UploadEndpoint UploadEndpointOf(std::string_view sbxmdm, std::string_view sbbddm
 // when given.
 bool UploadCollectedData(std::string_view sbxmdm, std::string_view sbbddm, std::string_view body,
                          std::string* error, base::Json* answer = nullptr);
-
-// What every bureau exchange carries: the configured CA file, the debug run's logging and the
-// session's cookie.
-net::Transport BureauTransport();
-
-// A bureau request as every bureau call sends it: DoRequest with BureauTransport.
-int RunRequest(net::ThMsg& m, bool in_thread);
 
 }  // namespace mbtq::bureau

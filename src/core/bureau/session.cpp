@@ -52,7 +52,7 @@ void ClientSession::SetForceLogin(bool force) { force_login_ = force; }
 
 bool ClientSession::TakeForceLogin() { return std::exchange(force_login_, false); }
 
-void ClientSession::SetOrgChain(std::string chain) { org_chain_ = std::move(chain); }
+void ClientSession::SetOrgChain(std::vector<std::string> chain) { org_chain_ = std::move(chain); }
 void ClientSession::SetMenuIndex(std::string index) { menu_index_ = std::move(index); }
 void ClientSession::SetMenuAttrs(TMenuAttrCache attrs) { menu_attrs_ = std::move(attrs); }
 void ClientSession::SetSavedDir(std::filesystem::path dir) { saved_dir_ = std::move(dir); }

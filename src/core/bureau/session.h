@@ -133,9 +133,9 @@ class ClientSession {
   // The flag's value; it is cleared.
   bool TakeForceLogin();
 
-  // Quoted, comma-separated tax-authority chain of the current enterprise.
-  const std::string& OrgChain() const { return org_chain_; }
-  void SetOrgChain(std::string chain);
+  // The tax-authority chain of the current enterprise, nearest first.
+  const std::vector<std::string>& OrgChain() const { return org_chain_; }
+  void SetOrgChain(std::vector<std::string> chain);
 
   // Index path ("3" or "3_1") of the opened entry in jsFunctions, and its cached attributes.
   const std::string& MenuIndex() const { return menu_index_; }
@@ -174,7 +174,7 @@ class ClientSession {
   std::string login_id_;
   TRNsrxx pending_login_;
   bool force_login_ = false;
-  std::string org_chain_;
+  std::vector<std::string> org_chain_;
   std::string menu_index_;
   TMenuAttrCache menu_attrs_;
   std::filesystem::path saved_dir_;

@@ -3,17 +3,12 @@
 #include <memory>
 
 #include "core/base/json.h"
-#include "core/base/text_utils.h"
 #include "core/bureau/session.h"
 
 namespace mbtq::bureau {
 namespace {
 
 using base::Json;
-
-std::string Quoted(const std::string& text) {
-  return "'" + base::ReplaceAll(text, "'", "''") + "'";
-}
 
 // Recognitions count from the day the new stamp-duty law took effect; the date may carry a time.
 bool RecognisedFromLawDate(const std::string& rdyxqq) {
@@ -29,7 +24,7 @@ bool KeptForYhslfsycj(const Json& type) {
 
 }  // namespace
 
-std::string BuildStampItems(std::string_view sbxmdm) {
+std::vector<std::string> BuildStampItems(std::string_view sbxmdm) {
   auto* shared = Session().Shared();
   if (shared == nullptr) return {};
   if (!shared->jsStampItems) shared->jsStampItems = std::make_unique<Json>();
@@ -48,7 +43,7 @@ std::string BuildStampItems(std::string_view sbxmdm) {
   Json scratch = Json::object();
   for (const Json& type : types) {
     const std::string zspm = base::MemberText(type, "ZSPM_DM");
-    codes.push_back(Quoted(zspm));
+    codes.push_back(zspm);
     const char* member = base::MemberText(type, "NSQX_DM") == "10" ? "zspmxx_nb" : "zspmxx";
     Json& list = scratch[member][zspm];
     if (!list.is_array()) list = Json::array();
@@ -57,7 +52,7 @@ std::string BuildStampItems(std::string_view sbxmdm) {
   }
   for (const char* member : {"zspmxx", "zspmxx_nb"})
     if (scratch.contains(member)) items[member] = scratch[member];
-  return base::JoinText(codes, ",");
+  return codes;
 }
 
 }  // namespace mbtq::bureau

@@ -3,11 +3,12 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace mbtq::bureau {
 
-// Fills jsStampItems (sfzxx, zspmxx, zspmxx_nb) and returns the kept ZSPM_DM values as
-// SQL string literals joined by ",".
-std::string BuildStampItems(std::string_view sbxmdm);
+// Fills jsStampItems (sfzxx, zspmxx, zspmxx_nb) and returns the kept ZSPM_DM values in the
+// order of jsTaxTypes.
+std::vector<std::string> BuildStampItems(std::string_view sbxmdm);
 
 }  // namespace mbtq::bureau

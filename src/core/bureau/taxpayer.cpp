@@ -8,11 +8,13 @@
 #include "core/base/messages.h"
 #include "core/base/text_utils.h"
 #include "core/bureau/bureau_answer.h"
+#include "core/bureau/endpoints.h"
+#include "core/bureau/enterprise_columns.h"
 #include "core/bureau/login.h"
 #include "core/bureau/password_store.h"
-#include "core/bureau/services.h"
 #include "core/bureau/session.h"
 #include "core/bureau/settings.h"
+#include "core/bureau/transport.h"
 #include "core/db/database.h"
 #include "core/db/operations.h"
 #include "core/net/request.h"
@@ -21,12 +23,11 @@
 namespace mbtq::bureau {
 namespace {
 
-constexpr char kVerifyFailed[] = "验证企业信息出错，请联系客服热线4000-000000！";
-
 // The failure path of the verification: nothing half-done stays.
 bool VerifyFails(base::WindowRef owner, const std::string& error) {
   db::SetTransaction(2);
-  base::ShowMsg(owner, kVerifyFailed + std::string(kCrLf) + error);
+  base::ShowMsg(owner, "验证企业信息出错，请联系客服热线" + std::string(base::kHotline) + "！" +
+                           std::string(kCrLf) + error);
   return false;
 }
 
@@ -46,9 +47,9 @@ bool Exec(const std::string& sql, const std::vector<base::SqlParam>& params, std
 
 bool ProfileSteps(base::Json& p) {
   std::string req_url = base::MemberText(p, "reqUrl");
-  if (req_url.empty()) req_url = BureauBaseUrl() + "/zjgfdzswj";
+  if (req_url.empty()) req_url = BureauBaseUrl() + endpoints::kUserRoot;
   TGetUrlReq r;
-  r.sReqUrl = req_url + "/UserController/getUser.do";
+  r.sReqUrl = req_url + endpoints::kProfileTail;
   InitUrlReq(r);
   if (!ResolveUrl(r)) {
     p["ErrInfo"] = r.sInfo;
@@ -100,19 +101,15 @@ bool ProfileSteps(base::Json& p) {
 }
 
 // A known registration: only the columns that changed, and the password always.
-bool UpdateKnown(const TRNsrxx& r, const db::Row_vals& row, const std::string& sealed,
+bool UpdateKnown(const TRNsrxx& r, const TRNsrxx& stored, const std::string& sealed,
                  std::string* error) {
-  // row: qyid,nsrdzdah,djxh,shxydm,nsrsbh,nsrmc,zzslx,sdslx,swjgdm,jydz,ssdqdm
-  const std::pair<const char*, std::pair<const std::string*, size_t>> columns[] = {
-      {"shxydm", {&r.shxydm, 3}}, {"nsrsbh", {&r.nsrsbh, 4}}, {"nsrmc", {&r.nsrmc, 5}},
-      {"zzslx", {&r.zzslx, 6}},   {"sdslx", {&r.sdslx, 7}},   {"swjgdm", {&r.swjgdm, 8}},
-      {"jydz", {&r.scjydz, 9}},   {"ssdqdm", {&r.xzqh, 10}}};
   std::string set;
   std::vector<base::SqlParam> params;
-  for (const auto& [column, value] : columns) {
-    if (*value.first == row[value.second]) continue;
-    set += std::string(",") + column + "=?";
-    params.emplace_back(*value.first);
+  for (const EnterpriseColumn& column : EnterpriseColumns()) {
+    const std::string& value = r.*(column.field);
+    if ((column.uses & kVerifiedChange) == 0 || value == stored.*(column.field)) continue;
+    set += std::string(",") + column.name + "=?";
+    params.emplace_back(value);
   }
   set += ",sbmm=?";
   params.emplace_back(sealed);
@@ -138,26 +135,26 @@ bool VerifySteps(TRNsrxx& r, base::WindowRef owner) {
   if (!SealPassword(base::Trim(r.sbmm), &sealed, &error)) return VerifyFails(owner, error);
 
   db::TArr_vals rows;
-  if (!Query("select qyid,nsrdzdah,djxh,shxydm,nsrsbh,nsrmc,zzslx,sdslx,swjgdm,jydz,ssdqdm "
-             "from dj_qyxx where djxh=?",
-             {r.djxh}, &rows, &error)) {
+  if (!Query("select " + EnterpriseColumnList() + " from dj_qyxx where djxh=?", {r.djxh}, &rows,
+             &error)) {
     return VerifyFails(owner, error);
   }
   if (!rows.empty()) {
-    r.qyid = rows.front()[0];
-    if (!UpdateKnown(r, rows.front(), sealed, &error)) return VerifyFails(owner, error);
+    const TRNsrxx stored = EnterpriseOfRow(rows.front());
+    r.qyid = stored.qyid;
+    if (!UpdateKnown(r, stored, sealed, &error)) return VerifyFails(owner, error);
   } else {
-    if (!Query("select qyid,nsrdzdah,djxh,shxydm from dj_qyxx where shxydm=?", {r.shxydm}, &rows,
-               &error)) {
+    if (!Query("select qyid from dj_qyxx where shxydm=?", {r.shxydm}, &rows, &error)) {
       return VerifyFails(owner, error);
     }
     db::SetTransaction(0);
     if (!rows.empty()) {
       // Stored under an older registration: the row keeps its id.
-      if (!Exec("update dj_qyxx set djxh=?,nsrsbh=?,nsrmc=?,sbmm=?,swjgdm=?,jydz=?,ssdqdm=? "
-                "where qyid=?",
-                {r.djxh, r.nsrsbh, r.nsrmc, sealed, r.swjgdm, r.scjydz, r.xzqh, rows.front()[0]},
-                &error)) {
+      std::vector<base::SqlParam> params = EnterpriseParams(r, kRekeyed);
+      params.emplace_back(sealed);
+      params.emplace_back(rows.front()[0]);
+      if (!Exec("update dj_qyxx set " + EnterpriseAssignments(kRekeyed) + ",sbmm=? where qyid=?",
+                params, &error)) {
         return VerifyFails(owner, error);
       }
       r.qyid = rows.front()[0];
@@ -167,14 +164,16 @@ bool VerifySteps(TRNsrxx& r, base::WindowRef owner) {
       if (!NextEnterpriseId(&qyid, &error) || !ParseQyid(qyid, &id)) {
         return VerifyFails(owner, error);
       }
-      if (!Exec("insert into dj_qyxx (nsrsbh,nsrmc,sbmm,qyid,djxh,shxydm,kjzd,yjddm,zzslx,sdslx,"
-                "swjgdm,jydz,ssdqdm) values (?,?,?,?,?,?,?,?,?,?,?,?,?)",
-                {r.nsrsbh, r.nsrmc, sealed, static_cast<int64_t>(id), r.djxh, r.shxydm, r.kjzd,
-                 r.yjddm, r.zzslx, r.sdslx, r.swjgdm, r.scjydz, r.xzqh},
-                &error)) {
+      r.qyid = qyid;
+      std::vector<base::SqlParam> params = EnterpriseParams(r, kRowOnly);
+      params.emplace_back(sealed);
+      std::string marks = "?";
+      for (size_t i = 1; i < params.size(); ++i) marks += ",?";
+      if (!Exec("insert into dj_qyxx (" + EnterpriseColumnList() + ",sbmm) values (" + marks + ")",
+                params, &error)) {
+        r.qyid.clear();
         return VerifyFails(owner, error);
       }
-      r.qyid = qyid;
       // The row and its history go in together or not at all.
       if (!AddEnterpriseHistory(r, owner)) {
         db::SetTransaction(2);
@@ -240,8 +239,7 @@ bool SwitchTaxSourcePlace(const std::string& djxh, std::string* error, base::Win
   bool ok = false;
   try {
     TGetUrlReq r;
-    r.sReqUrl = BureauBaseUrl() + "/zjgfdzswj/UserController/changeDsxx/" +
-                net::UrlEncodeText(djxh) + ".do";
+    r.sReqUrl = BureauBaseUrl() + endpoints::PlaceSwitch(net::UrlEncodeText(djxh));
     InitUrlReq(r);
     if (!ResolveUrl(r)) {
       *error = r.sInfo;

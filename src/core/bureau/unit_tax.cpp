@@ -7,7 +7,9 @@
 #include "core/base/decimal_text.h"
 #include "core/base/log.h"
 #include "core/base/text_macro.h"
+#include "core/bureau/org_chain.h"
 #include "core/bureau/session.h"
+#include "core/db/connection.h"
 #include "core/db/database.h"
 #include "core/db/operations.h"
 
@@ -18,15 +20,6 @@ const char kRateTemplate[] =
     " WHERE XYBZ='Y' AND YXBZ='Y' AND YXQQ<='<%FilterSjz%>' AND YXQZ>='<%FilterSjq%>'";
 
 namespace {
-
-constexpr char kChainSql[] =
-    "WITH RECURSIVE  My_SWJG(SWJG_DM,SJSWJG_DM) AS("
-    "    SELECT SWJG_DM,SJSWJG_DM FROM DM_GY_SWJG WHERE SWJG_DM=?"
-    "    UNION ALL"
-    "    SELECT A.SWJG_DM,A.SJSWJG_DM FROM DM_GY_SWJG AS A INNER JOIN My_SWJG ON "
-    "A.SWJG_DM=My_SWJG.SJSWJG_DM"
-    "  )"
-    "SELECT SWJG_DM FROM My_SWJG";
 
 std::string CurrentYear() {
   const std::time_t now = std::time(nullptr);
@@ -39,7 +32,7 @@ std::string CurrentYear() {
 bool OpenRates(std::string* error) {
   db::Dataset* rates = db::qryRates();
   if (rates == nullptr) {
-    *error = "数据库初始化异常！";
+    *error = db::kDbNotReady;
     return false;
   }
   if (rates->Active()) return true;
@@ -75,8 +68,8 @@ bool LookupUnitTax(db::Dataset* authorities, db::Dataset* rates, Trd_ccsDwseCl* 
   try {
     db::TArr_vals chain;
     std::string error;
-    if (!db::QueryRows(chain_set, kChainSql, {base::SqlParam(record->swjg_dm)}, false, &chain,
-                       &error))
+    if (!db::QueryRows(chain_set, OrgChainSql(false), {base::SqlParam(record->swjg_dm)}, false,
+                       &chain, &error))
       throw std::runtime_error(error);
     const bool by_detail = !record->zszmdm.empty();
     db::Dataset* source = rates;
@@ -84,7 +77,7 @@ bool LookupUnitTax(db::Dataset* authorities, db::Dataset* rates, Trd_ccsDwseCl* 
       if (!OpenRates(&error)) throw std::runtime_error(error);
       source = db::qryRates();
     }
-    if (source == nullptr) throw std::runtime_error("数据库初始化异常！");
+    if (source == nullptr) throw std::runtime_error(db::kDbNotReady);
     for (const auto& row : chain) {
       if (row.empty()) continue;
       db::Filter filter("ZSPM_DM", record->zspmdm);

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "core/base/codepage.h"
+#include "core/base/json_text.h"
 
 namespace mbtq::collect {
 namespace fs = std::filesystem;
@@ -56,7 +57,7 @@ std::optional<std::string> SchemaEntryText(const base::Json& schema_document,
   const base::Json* entry = ds ? base::MemberOf(*ds, code) : nullptr;
   if (!entry || entry->is_null()) return std::nullopt;
   if (entry->is_string()) return entry->get<std::string>();
-  return entry->dump(-1, ' ', false, base::Json::error_handler_t::replace);
+  return base::CompactText(*entry);
 }
 
 bool ReadTextDetected(const fs::path& path, std::string* text, std::string* error) {

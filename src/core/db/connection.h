@@ -15,6 +15,9 @@ struct sqlite3;
 
 namespace mbtq::db {
 
+// The message of an operation that finds no database to work on.
+inline constexpr char kDbNotReady[] = "数据库初始化异常！";
+
 // A database error inside the database layer. It leaves the layer only through QueryRows,
 // whose callers expect query errors to reach them; every other operation turns it into a
 // Boolean result and an error text.

@@ -4,6 +4,7 @@
 
 #include "core/base/log.h"
 #include "core/base/text_utils.h"
+#include "core/db/connection.h"
 #include "core/db/database.h"
 
 namespace mbtq::db {
@@ -47,7 +48,7 @@ bool QueryRows(Dataset* dataset, std::string_view sql, const std::vector<base::S
   const std::string query = base::Trim(sql);
   if (query.empty()) return true;
   if (dataset == nullptr) {
-    SetError(error, "数据库初始化异常！");
+    SetError(error, kDbNotReady);
     return false;
   }
   dataset->SetSql(query, params);

@@ -3,8 +3,10 @@
 #include <exception>
 #include <memory>
 
+#include "core/base/json_text.h"
 #include "core/base/log.h"
 #include "core/bureau/session.h"
+#include "core/db/connection.h"
 #include "core/db/database.h"
 #include "core/db/dataset.h"
 #include "core/pickers/code_tree_queries.h"
@@ -145,7 +147,7 @@ CodeTreeLoad LoadCodeTree(CodeTreeKind kind) {
   // A query of its own: the shared datasets may be held open by a window's data.
   db::Dataset query(std::string(shape.dataset), db::MainConnection());
   try {
-    if (!db::MainConnection()) throw db::DbError("数据库初始化异常！");
+    if (!db::MainConnection()) throw db::DbError(db::kDbNotReady);
     load.tree = BuildCodeTree(shape, QueryCodeRows(shape, &query));
   } catch (const std::exception& e) {
     base::ReportError(std::string(e.what()) + " " + query.Name() + " " + shape.sql);
@@ -187,7 +189,7 @@ std::string CodeTreeAnswer(CodeTreeKind kind, const Json& node) {
   } else {
     answer["Swjg"] = NodeCode(shape, node);
   }
-  return answer.dump(-1, ' ', false, Json::error_handler_t::replace);
+  return base::CompactText(answer);
 }
 
 }  // namespace mbtq::pickers

@@ -1,5 +1,6 @@
 #include "core/pickers/place_rows.h"
 #include "core/base/json.h"
+#include "core/base/json_text.h"
 
 #include <utility>
 
@@ -64,8 +65,7 @@ std::vector<std::vector<std::string>> PlaceRows(const Json& places) {
                     base::MemberText(place, "WCJYHDSSGLZMBH"),
                     base::MemberText(place, "KQCCSZTDJBZ") == "Y" ? "是" : "否",
                     // The place record carries no settled status key yet.
-                    type, base::MemberText(place, "SWJGMC"),
-                    place.dump(-1, ' ', false, Json::error_handler_t::replace)});
+                    type, base::MemberText(place, "SWJGMC"), base::CompactText(place)});
   }
   return rows;
 }

@@ -1,6 +1,7 @@
 #include "core/pickers/position_picker.h"
 
 #include "core/base/json.h"
+#include "core/base/json_text.h"
 
 namespace mbtq::pickers {
 
@@ -32,7 +33,7 @@ std::string PositionAnswer(std::string_view division, std::string_view street,
   answer[kDivisionMember] = std::string(division);
   answer[kStreetMember] = std::string(street);
   answer[kDetailMember] = std::string(detail);
-  return answer.dump(-1, ' ', false, base::Json::error_handler_t::replace);
+  return base::CompactText(answer);
 }
 
 }  // namespace mbtq::pickers

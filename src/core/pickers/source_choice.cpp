@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "core/base/json_text.h"
 #include "core/base/log.h"
 #include "core/base/text_utils.h"
 #include "core/bureau/saved_env_rows.h"
@@ -131,13 +132,13 @@ bool CheckedSourcesAnswer(const std::vector<SourceChoiceRow>& rows, const std::v
     if (checks[i]) chosen.push_back(rows[i].record);
   }
   if (chosen.empty()) return false;
-  *answer = chosen.dump(-1, ' ', false, Json::error_handler_t::replace);
+  *answer = base::CompactText(chosen);
   return true;
 }
 
 bool SelectedSourceAnswer(const std::vector<SourceChoiceRow>& rows, int row, std::string* answer) {
   if (row < 0 || static_cast<size_t>(row) >= rows.size()) return false;
-  *answer = rows[row].record.dump(-1, ' ', false, Json::error_handler_t::replace);
+  *answer = base::CompactText(rows[row].record);
   return true;
 }
 

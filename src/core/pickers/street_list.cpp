@@ -5,6 +5,7 @@
 #include "core/base/json.h"
 #include "core/base/log.h"
 #include "core/bureau/session.h"
+#include "core/db/connection.h"
 #include "core/db/database.h"
 #include "core/db/dataset.h"
 #include "core/pickers/code_tree_queries.h"
@@ -20,7 +21,7 @@ constexpr char kStreetsDataset[] = "qryJdxz";
 // Every street of the province as [code, name, division], in code order; throws what the
 // database throws.
 Json QueryStreets() {
-  if (!db::MainConnection()) throw db::DbError("数据库初始化异常！");
+  if (!db::MainConnection()) throw db::DbError(db::kDbNotReady);
   db::Dataset query(kStreetsDataset, db::MainConnection());
   query.SetSql(kStreetListSql);
   query.Open();

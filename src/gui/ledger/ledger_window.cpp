@@ -282,7 +282,7 @@ void TfrmYhsTz::BuildManagementPage() {
 void TfrmYhsTz::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   auto& state = ledger::Ledger();
-  state.RecognizedItems = ledger::CodesOfQuotedList(bureau::BuildStampItems("yhslfsycj"));
+  state.RecognizedItems = bureau::BuildStampItems("yhslfsycj");
   if (state.LedgerSchema) {
     LoadCodeTables();
     if (pages_->currentWidget() == page_mng) {
@@ -348,7 +348,7 @@ void TfrmYhsTz::LoadSchemaAndLists() {
 }
 
 std::vector<std::string> TfrmYhsTz::Authorities() const {
-  std::vector<std::string> chain = ledger::CodesOfQuotedList(bureau::Session().OrgChain());
+  std::vector<std::string> chain = bureau::Session().OrgChain();
   if (chain.empty() && !bureau::Session().Enterprise().swjgdm.empty())
     chain.push_back(bureau::Session().Enterprise().swjgdm);
   return chain;

@@ -110,8 +110,7 @@ using workbook::kPollutionEquivalentsSql;
 using workbook::kUnitTaxSql;
 constexpr int kUnitTaxColumn = 2;  // SL
 // Ordered, so that the rows compare in a fixed order.
-const std::string kLocalReliefTemplate =
-    std::string(workbook::kLocalVehicleReliefsSql) + " ORDER BY 1";
+const std::string kLocalReliefTemplate = workbook::LocalVehicleReliefsSql() + " ORDER BY 1";
 
 ExpandedSql MustExpand(const MacroEngine& engine, std::string_view tmpl) {
   ExpandedSql out;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "bureau_fixture.h"
+#include "core/bureau/endpoints.h"
+#include "core/bureau/transport.h"
 #include "core/net/request.h"
 #include "core/net/url_text.h"
 
@@ -13,15 +15,13 @@ using Json = nlohmann::ordered_json;
 using test::kQinghe;
 using test::kYuanfan;
 
-constexpr char kLoginPath[] = "/zjgfdzswj/LoginController/loginClientPwd.do";
-constexpr char kPlacesPath[] = "/zjgfdzswj/nsrxx/queryDsxx.do";
-constexpr char kEnvPath[] = "/dzswjsbwebxyw/hbssyxxcj/hbsdc/getDcSylb.do";
+constexpr const char* kLoginPath = endpoints::kLogin;
+constexpr const char* kPlacesPath = endpoints::kPlaceQuery;
+constexpr const char* kEnvPath = endpoints::kEnvTaxSources;
 
 class LoginTest : public test::BureauFixture {
  protected:
-  std::string ProfileUrl() const {
-    return BureauBaseUrl() + "/zjgfdzswj/UserController/getUser.do";
-  }
+  std::string ProfileUrl() const { return BureauBaseUrl() + endpoints::Profile(); }
   bool Resolve(std::string* error = nullptr) {
     TGetUrlReq r;
     r.sReqUrl = ProfileUrl();
@@ -58,7 +58,7 @@ TEST_F(LoginTest, APendingLoginLogsInWithItsTicketAndFetchesThePlaces) {
   ASSERT_EQ(tickets.size(), 1u);
   EXPECT_TRUE(std::string(tickets[0]["query"]).starts_with("ticket=ST-"));
   EXPECT_TRUE(test::BureauSim::CookieLines(tickets[0]).empty());
-  EXPECT_TRUE(sim_->Requests("/zjgfdzswj/UserController/changeDsxx/*").empty());
+  EXPECT_TRUE(sim_->Requests(std::string(endpoints::kPlaceSwitchHead) + "*").empty());
 
   const Json& places = Session().Shared()->jsTaxPlaces;
   ASSERT_EQ(places.size(), 2u);
@@ -82,10 +82,9 @@ TEST_F(LoginTest, TwoServiceCallsWithinThirtyMinutesLogInOnceAndSendTheCookie) {
     EXPECT_EQ(call["session"], sim_->Requests(kLoginPath)[0]["session"]);
   }
   // A returning enterprise is switched to its own place after the login.
-  std::vector<Json> switches = sim_->Requests("/zjgfdzswj/UserController/changeDsxx/*");
+  std::vector<Json> switches = sim_->Requests(std::string(endpoints::kPlaceSwitchHead) + "*");
   ASSERT_EQ(switches.size(), 1u);
-  EXPECT_EQ(switches[0]["path"],
-            std::string("/zjgfdzswj/UserController/changeDsxx/") + kQinghe.djxh + ".do");
+  EXPECT_EQ(switches[0]["path"], endpoints::PlaceSwitch(kQinghe.djxh));
   EXPECT_FALSE(test::BureauSim::CookieLines(switches[0]).empty());
 }
 
@@ -114,7 +113,7 @@ TEST_F(LoginTest, ACookieThirtyMinutesOldMeansANewLogin) {
 
 TEST_F(LoginTest, AFailingPlaceSwitchFailsTheLoginWithTheBureausText) {
   MakeCurrent(kQinghe);
-  sim_->Fault(Json{{"path", "/zjgfdzswj/UserController/changeDsxx/*"},
+  sim_->Fault(Json{{"path", std::string(endpoints::kPlaceSwitchHead) + "*"},
                    {"kind", "result"},
                    {"resultCode", "020009"},
                    {"resultMsg", "税源地切换失败，请稍后再试！"}});
@@ -123,7 +122,7 @@ TEST_F(LoginTest, AFailingPlaceSwitchFailsTheLoginWithTheBureausText) {
   EXPECT_FALSE(LoginBureau(l));
   EXPECT_EQ(l.sInfo, "税源地切换失败，请稍后再试！");
 
-  sim_->Fault(Json{{"path", "/zjgfdzswj/UserController/changeDsxx/*"},
+  sim_->Fault(Json{{"path", std::string(endpoints::kPlaceSwitchHead) + "*"},
                    {"kind", "body"},
                    {"body", "<html>busy</html>"},
                    {"contentType", "text/html"}});
@@ -208,7 +207,7 @@ TEST_F(LoginTest, ANonJsonLoginAnswerGoesOnToTheServiceUrl) {
   std::string error;
   EXPECT_TRUE(Resolve(&error)) << error;
   EXPECT_TRUE(sim_->Requests(kPlacesPath).empty());
-  EXPECT_EQ(sim_->Requests("/zjgfdzswj/UserController/getUser.do").size(), 1u);
+  EXPECT_EQ(sim_->Requests(endpoints::Profile()).size(), 1u);
 }
 
 TEST_F(LoginTest, EncryptionFailuresStopTheLoginBeforeAnyRequest) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "bureau_fixture.h"
+#include "core/bureau/endpoints.h"
 #include "core/bureau/menu_attr.h"
 #include "core/bureau/org_chain.h"
 #include "core/bureau/session.h"
@@ -13,8 +14,8 @@ namespace {
 using base::Json;
 using test::kQinghe;
 
-constexpr char kFunctions[] = "/dzswjsbwebxyw/ggjk/jkfw/getgnlb.do";
-constexpr char kTaxTypes[] = "/dzswjsbwebxyw/ggjk/jkfw/getsfzxx.do";
+constexpr const char* kFunctions = endpoints::kFunctionList;
+constexpr const char* kTaxTypes = endpoints::kTaxTypes;
 
 Trd_MenuInfo Item(const char* url, const char* type, const char* sbxm, const char* sbbd) {
   Trd_MenuInfo item;
@@ -105,7 +106,7 @@ TEST_F(DeskMenuTest, TheDemoEnterpriseGetsItsModulesAndItsAuthorityChain) {
   ASSERT_GE(collect.size(), 2u);
   EXPECT_EQ(collect[0], "税务数据采集");
   EXPECT_EQ(collect[1], "印花税台账");
-  EXPECT_EQ(Session().OrgChain(), "'13301060000','13301000000'");
+  EXPECT_EQ(Session().OrgChain(), (std::vector<std::string>{"13301060000", "13301000000"}));
   EXPECT_EQ(Session().Shared()->jsModules, Json::parse(kModuleDefinition));
   EXPECT_TRUE(Messages().empty());
 }
@@ -126,14 +127,14 @@ TEST_F(DeskMenuTest, AFailedFetchEndsTheProgramWithItsNotice) {
     Json fault{{"kind", "status"}, {"status", 503}};
     fault["path"] = c.path;
     sim_->Fault(fault);
-    const size_t queries = sim_->Requests("/zjgfdzswj/nsrxx/queryDsxx.do").size();
+    const size_t queries = sim_->Requests(endpoints::kPlaceQuery).size();
     const DeskMenu menu = BuildDeskMenu(nullptr);
     EXPECT_TRUE(menu.end_program) << c.path;
     EXPECT_EQ(menu.notice.rfind(c.lead, 0), 0u) << menu.notice;
     EXPECT_GT(menu.notice.size(), std::string(c.lead).size()) << "the bureau's reason follows";
     EXPECT_TRUE(menu.modules.empty());
     WaitTaxPlaceQueries();
-    EXPECT_EQ(sim_->Requests("/zjgfdzswj/nsrxx/queryDsxx.do").size(), queries)
+    EXPECT_EQ(sim_->Requests(endpoints::kPlaceQuery).size(), queries)
         << "no place query after a failed fetch";
   }
 }

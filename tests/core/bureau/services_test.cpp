@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "bureau_fixture.h"
+#include "core/bureau/endpoints.h"
 
 namespace mbtq::bureau {
 namespace {
@@ -10,10 +11,10 @@ namespace {
 using Json = nlohmann::ordered_json;
 using test::kQinghe;
 
-constexpr char kFunctions[] = "/dzswjsbwebxyw/ggjk/jkfw/getgnlb.do";
-constexpr char kTaxTypes[] = "/dzswjsbwebxyw/ggjk/jkfw/getsfzxx.do";
-constexpr char kEnv[] = "/dzswjsbwebxyw/hbssyxxcj/hbsdc/getDcSylb.do";
-constexpr char kEntrusted[] = "/zjgfcsszjdzswjsbweb/wtdz/sb_wtdz_skbg_fb_mx/GetXjSbb_jk.do";
+constexpr const char* kFunctions = endpoints::kFunctionList;
+constexpr const char* kTaxTypes = endpoints::kTaxTypes;
+constexpr const char* kEnv = endpoints::kEnvTaxSources;
+constexpr const char* kEntrusted = endpoints::kEntrustedItems;
 
 class ServicesTest : public test::BureauFixture {
  protected:
@@ -207,16 +208,13 @@ TEST_F(ServicesTest, UploadEndpointsFollowTheFilingItem) {
     const char* label;
   };
   const Case cases[] = {
-      {"cztdsyssycj", "", "/dzswjsbwebxyw/cztdsyssycj/cztdsys/DoCztddsysSycjDr.do",
-       "城镇土地使用税税源"},
-      {"FCSSYCJ", "", "/dzswjsbwebxyw/fcssycj/fcs/DoFcsSycjDr.do", "房产税税源"},
-      {"ndywwl", "", "/dzswjsbwebxyw/ggjk/jkfw/dosjsc.do", "企业年度关联业务往来报告表"},
-      {"yhslfsycj", "", "/dzswjsbwebxyw/ggjk/jkfw/dosjsc.do", "印花税税源信息采集"},
-      {"wtdz", "wtdzmxb", "/dzswjsbwebxyw/ggjk/jkfw/dosjsc.do", ""},
-      {"ccssyxxcj", "ccssyxxcj_clxxcj", "/zjgfcsszjdzswjsbweb/ccsfycx/ccs/GetAddExecl.do",
-       "车辆税源"},
-      {"ccssyxxcj", "ccssyxxcj_cbxxcj", "/zjgfcsszjdzswjsbweb/ccsfycx/ccs/GetAddcbExecl.do",
-       "船舶税源"},
+      {"cztdsyssycj", "", endpoints::kLandImport, "城镇土地使用税税源"},
+      {"FCSSYCJ", "", endpoints::kHouseImport, "房产税税源"},
+      {"ndywwl", "", endpoints::kDataImport, "企业年度关联业务往来报告表"},
+      {"yhslfsycj", "", endpoints::kDataImport, "印花税税源信息采集"},
+      {"wtdz", "wtdzmxb", endpoints::kDataImport, ""},
+      {"ccssyxxcj", "ccssyxxcj_clxxcj", endpoints::kVehicleImport, "车辆税源"},
+      {"ccssyxxcj", "ccssyxxcj_cbxxcj", endpoints::kVesselImport, "船舶税源"},
       {"CCSSYXXCJ", "", "", ""},
   };
   for (const Case& c : cases) {
@@ -246,7 +244,7 @@ TEST_F(ServicesTest, CollectedDataArrivesAsSent) {
   ASSERT_TRUE(UploadCollectedData("yhslfsycj", "", body.dump(), &error, &answer)) << error;
   Json uploads = sim_->Uploads();
   ASSERT_EQ(uploads.size(), 1u);
-  EXPECT_EQ(uploads[0]["path"], "/dzswjsbwebxyw/ggjk/jkfw/dosjsc.do");
+  EXPECT_EQ(uploads[0]["path"], endpoints::kDataImport);
   EXPECT_EQ(uploads[0]["body"], body);
   EXPECT_EQ(uploads[0]["parts"][0], data);
   EXPECT_EQ(answer["resultCode"], "000000");
@@ -264,7 +262,7 @@ TEST_F(ServicesTest, CollectedDataArrivesAsSent) {
   };
   for (const Case& c : cases) {
     Json fault = c.fault;
-    fault["path"] = "/dzswjsbwebxyw/fcssycj/fcs/DoFcsSycjDr.do";
+    fault["path"] = endpoints::kHouseImport;
     sim_->Fault(fault);
     EXPECT_FALSE(UploadCollectedData("fcssycj", "", R"({"fcsyxxdrGrid":[]})", &error));
     EXPECT_EQ(error, c.text);

@@ -75,7 +75,7 @@ TEST_F(SessionTest, ResetClearsEveryPart) {
        [](ClientSession& s) { return s.PendingLogin().nsrsbh.empty(); }},
       {"force login", [](ClientSession& s) { s.SetForceLogin(true); },
        [](ClientSession& s) { return !s.ForceLogin(); }},
-      {"org chain", [](ClientSession& s) { s.SetOrgChain("'1'"); },
+      {"org chain", [](ClientSession& s) { s.SetOrgChain({"1"}); },
        [](ClientSession& s) { return s.OrgChain().empty(); }},
       {"menu index", [](ClientSession& s) { s.SetMenuIndex("3_1"); },
        [](ClientSession& s) { return s.MenuIndex().empty(); }},

@@ -28,14 +28,15 @@ class StampItemsTest : public ::testing::Test {
 };
 
 TEST_F(StampItemsTest, TheStampFormKeepsRecognitionsFromTheLawDate) {
-  EXPECT_EQ(BuildStampItems("yhslfsycj"), "'A','B','A'");
+  EXPECT_EQ(BuildStampItems("yhslfsycj"), (std::vector<std::string>{"A", "B", "A"}));
   EXPECT_EQ(Items()["sfzxx"].size(), 3u);
   EXPECT_EQ(Items()["zspmxx"], Json::parse(R"({"A":["a1","a2"]})"));
   EXPECT_EQ(Items()["zspmxx_nb"], Json::parse(R"({"B":[]})"));
 }
 
 TEST_F(StampItemsTest, OtherItemsKeepEveryType) {
-  EXPECT_EQ(BuildStampItems("yhsTz"), "'A','B','C','D','E','F','A'");
+  EXPECT_EQ(BuildStampItems("yhsTz"),
+            (std::vector<std::string>{"A", "B", "C", "D", "E", "F", "A"}));
   EXPECT_EQ(Items()["sfzxx"].size(), 7u);
   EXPECT_EQ(Items()["zspmxx"]["C"], Json::parse(R"(["c1"])"));
   EXPECT_EQ(Items()["zspmxx"]["D"], Json::array());
@@ -43,7 +44,7 @@ TEST_F(StampItemsTest, OtherItemsKeepEveryType) {
 
 TEST_F(StampItemsTest, NoTypesGiveAnEmptyListWithoutMembers) {
   Session().Shared()->jsTaxTypes = Json::array();
-  EXPECT_EQ(BuildStampItems("yhslfsycj"), "");
+  EXPECT_TRUE(BuildStampItems("yhslfsycj").empty());
   EXPECT_FALSE(Items().contains("zspmxx"));
   EXPECT_FALSE(Items().contains("zspmxx_nb"));
 }

@@ -4,6 +4,7 @@
 
 #include "bureau_fixture.h"
 #include "core/base/base64.h"
+#include "core/bureau/endpoints.h"
 #include "core/bureau/password_store.h"
 
 namespace mbtq::bureau {
@@ -13,7 +14,6 @@ using Json = nlohmann::ordered_json;
 using test::kQinghe;
 using test::kYuanfan;
 
-constexpr char kProfilePath[] = "/zjgfdzswj/UserController/getUser.do";
 constexpr char kVerifyFailed[] = "验证企业信息出错，请联系客服热线4000-000000！\r\n";
 
 class TaxpayerTest : public test::BureauFixture {
@@ -113,7 +113,7 @@ TEST_F(TaxpayerTest, AReRegisteredEnterpriseKeepsItsId) {
 
 TEST_F(TaxpayerTest, TheTaxpayerIdStandsInForAMissingCreditCode) {
   sim_->Fault(Json{
-      {"path", kProfilePath},
+      {"path", endpoints::Profile()},
       {"kind", "patch"},
       {"ops", Json::array({Json{{"set", "resultObj.nsrInfo.nsrxx.SHXYDM"}, {"value", " "}}})}});
   ASSERT_TRUE(Verify(kQinghe));
@@ -146,7 +146,7 @@ TEST_F(TaxpayerTest, ProfileFaultsShowTheirTextsAndStoreNothing) {
   };
   for (const Case& c : cases) {
     Json fault = c.fault;
-    fault["path"] = kProfilePath;
+    fault["path"] = endpoints::Profile();
     sim_->Fault(fault);
     const size_t shown = ui_.messages().size();
     EXPECT_FALSE(Verify(kQinghe)) << c.text;

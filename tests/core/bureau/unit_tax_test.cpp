@@ -90,9 +90,10 @@ TEST_F(UnitTaxTest, WithoutADetailTheCallersRatesAreRead) {
 }
 
 TEST_F(UnitTaxTest, OrgChainOfListsValidAuthoritiesNearestFirst) {
-  EXPECT_EQ(OrgChainOf(db::qryCodeA(), "D"), "'D','C','P'");
-  EXPECT_EQ(OrgChainOf(db::qryCodeA(), "O"), "O");  // not in use: the plain code
-  EXPECT_EQ(OrgChainOf(db::qryCodeA(), "Z'"), "Z'");
+  using Codes = std::vector<std::string>;
+  EXPECT_EQ(OrgChainOf(db::qryCodeA(), "D"), (Codes{"D", "C", "P"}));
+  EXPECT_EQ(OrgChainOf(db::qryCodeA(), "O"), Codes{"O"});  // not in use: the plain code
+  EXPECT_EQ(OrgChainOf(db::qryCodeA(), "Z'"), Codes{"Z'"});
 }
 
 }  // namespace

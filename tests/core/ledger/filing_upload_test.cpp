@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/base/date_text.h"
+#include "core/bureau/endpoints.h"
 #include "core/bureau/stamp_items.h"
 #include "core/ledger/filing_check.h"
 #include "core/ledger/filing_request.h"
@@ -15,8 +16,8 @@ namespace fs = std::filesystem;
 using base::Json;
 using test::BureauSim;
 
-constexpr char kUploadPath[] = "/dzswjsbwebxyw/ggjk/jkfw/dosjsc.do";
-constexpr char kLoginPath[] = "/zjgfdzswj/LoginController/loginClientPwd.do";
+constexpr const char* kUploadPath = bureau::endpoints::kDataImport;
+constexpr const char* kLoginPath = bureau::endpoints::kLogin;
 
 class FilingUploadTest : public FilingFixture {
  protected:
@@ -43,7 +44,7 @@ class FilingUploadTest : public FilingFixture {
     bureau::Session().SetSavedDir(dir_ / "saved" / "qinghe");
     // The clerk is logged in: the tax types come from the bureau.
     ASSERT_TRUE(bureau::FetchTaxTypes(&error)) << error;
-    Ledger().RecognizedItems = CodesOfQuotedList(bureau::BuildStampItems("yhslfsycj"));
+    Ledger().RecognizedItems = bureau::BuildStampItems("yhslfsycj");
     ASSERT_TRUE(Ledger().IsRecognized("101110104"));
     ASSERT_EQ(Logins(), 1u);
 

@@ -7,6 +7,7 @@
 #include "bureau_sim_process.h"
 #include "core/base/codepage.h"
 #include "core/base/log.h"
+#include "core/bureau/endpoints.h"
 #include "core/net/session_cookie.h"
 #include "core/net/url_text.h"
 #include "fake_ui.h"
@@ -19,7 +20,6 @@ using Json = nlohmann::ordered_json;
 using test::BureauSim;
 
 constexpr char kPage[] = "/zjgfdzswj/some/page.html";
-constexpr char kProfile[] = "/zjgfdzswj/UserController/getUser.do";
 
 // A log folder and a fresh stand-in whose CA the records trust.
 class RequestTest : public testing::Test {
@@ -51,10 +51,9 @@ class RequestTest : public testing::Test {
   // A logged-in session through the login and ticket steps (the stand-in takes any password).
   void LogIn() {
     sim_->Control("/__sim/config", Json{{"anyPassword", true}});
-    ThMsg login = Record(
-        "/zjgfdzswj/LoginController/loginClientPwd.do?userName=91330106MA27XK3L5D"
-        "&password=x&service=" +
-        UrlEncodeText(Url("/zjgfdzswj/nsrxx/queryDsxx.do")));
+    ThMsg login = Record(std::string(bureau::endpoints::kLogin) +
+                         "?userName=91330106MA27XK3L5D&password=x&service=" +
+                         UrlEncodeText(Url(bureau::endpoints::kPlaceQuery)));
     login.bz_getCookie = true;
     ASSERT_EQ(ExecRequest(login), kResAnswer);
     Json answer = Json::parse(login.out_info);
@@ -81,14 +80,14 @@ TEST(TimeoutTest, EmptyOrNonNumericTimeoutsMeanThirtySeconds) {
 
 TEST_F(RequestTest, HttpsIsVerifiedAgainstTheConfiguredCa) {
   Start(false);
-  ThMsg m = Record(kProfile);
+  ThMsg m = Record(bureau::endpoints::Profile());
   EXPECT_EQ(ExecRequest(m), kResAnswer) << m.out_info;
   EXPECT_EQ(Json::parse(m.out_info)["resultCode"], "900001");
 }
 
 TEST_F(RequestTest, HttpsWithAnUntrustedCertificateFails) {
   Start(false, false);
-  ThMsg m = Record(kProfile);
+  ThMsg m = Record(bureau::endpoints::Profile());
   EXPECT_EQ(ExecRequest(m), kResError);
   EXPECT_TRUE(m.out_info.starts_with("无法连接电子税务局\r\n")) << m.out_info;
   EXPECT_NE(m.out_info.find("certificate"), std::string::npos) << m.out_info;
@@ -285,7 +284,7 @@ TEST_F(RequestTest, OnlyAnAnswerThatSetsTheSessionCookieReplacesTheSession) {
 
 TEST_F(RequestTest, HttpsRedirectsAreFollowedOnlyWhereTheyKeepThePostBody) {
   Start(false);
-  constexpr char kPost[] = "/dzswjsbwebxyw/ggjk/jkfw/getgnlb.do";
+  constexpr const char* kPost = bureau::endpoints::kFunctionList;
   struct Case {
     bool post;
     int status;
@@ -383,7 +382,7 @@ TEST_F(RequestTest, LateAndDribblingAnswersEndAtTheTimeout) {
       {false, Json{{"kind", "dribble"}, {"bytes", 50}, {"intervalMs", 200}}},
       {true, Json{{"kind", "dribble"}, {"bytes", 50}, {"intervalMs", 200}}},
   };
-  constexpr char kPost[] = "/dzswjsbwebxyw/ggjk/jkfw/getgnlb.do";
+  constexpr const char* kPost = bureau::endpoints::kFunctionList;
   for (const Case& c : cases) {
     Json fault = c.fault;
     fault["path"] = c.post ? kPost : kPage;
@@ -399,7 +398,7 @@ TEST_F(RequestTest, LateAndDribblingAnswersEndAtTheTimeout) {
 
 TEST_F(RequestTest, OtherEncodingsAreHonouredForTheBody) {
   Start(false);
-  constexpr char kPost[] = "/dzswjsbwebxyw/ggjk/jkfw/getgnlb.do";
+  constexpr const char* kPost = bureau::endpoints::kFunctionList;
   struct Case {
     std::string body;
     std::string encoding;
@@ -474,13 +473,13 @@ TEST_F(RequestTest, BodiesGoOutInTheirEncodingAndEmptyBodiesAsEmptyEntities) {
   };
   for (const Case& c : cases) {
     sim_->Control("/__sim/reset", Json::object());
-    ThMsg m = Record("/dzswjsbwebxyw/ggjk/jkfw/getgnlb.do");
+    ThMsg m = Record(bureau::endpoints::kFunctionList);
     m.bz_post = true;
     m.In_nr = c.body;
     m.Encoding = c.encoding;
     m.ContentType = c.content_type;
     ASSERT_EQ(ExecRequest(m), kResAnswer) << m.out_info;
-    Json entry = sim_->Requests("/dzswjsbwebxyw/ggjk/jkfw/getgnlb.do").at(0);
+    Json entry = sim_->Requests(bureau::endpoints::kFunctionList).at(0);
     EXPECT_EQ(entry["method"], "POST");
     EXPECT_EQ(entry["body"], c.journal_body);
     std::string type, length;
@@ -499,8 +498,8 @@ TEST_F(RequestTest, ChineseTextSurvivesWithAndWithoutACharset) {
   Start(false);
   LogIn();
   for (const char* kind : {"patch", "nocharset"}) {
-    sim_->Fault(Json{{"path", kProfile}, {"kind", kind}});
-    ThMsg m = Record(kProfile);
+    sim_->Fault(Json{{"path", bureau::endpoints::Profile()}, {"kind", kind}});
+    ThMsg m = Record(bureau::endpoints::Profile());
     m.bz_setCookie = true;
     ASSERT_EQ(ExecRequest(m), kResAnswer);
     Json answer = Json::parse(m.out_info);
@@ -520,11 +519,9 @@ TEST_F(RequestTest, InThreadRequestsPumpEventsUntilTheWorkerEnds) {
 
 TEST_F(RequestTest, ThePasswordOfALoginUrlNeverReachesTheLog) {
   Start(false);
-  sim_->Fault(Json{{"path", "/zjgfdzswj/LoginController/loginClientPwd.do"},
-                   {"kind", "status"},
-                   {"status", 500}});
+  sim_->Fault(Json{{"path", bureau::endpoints::kLogin}, {"kind", "status"}, {"status", 500}});
   ThMsg m =
-      Record("/zjgfdzswj/LoginController/loginClientPwd.do?userName=u&password=S3cr3tX&service=s");
+      Record(std::string(bureau::endpoints::kLogin) + "?userName=u&password=S3cr3tX&service=s");
   m.transport.debug_log = true;  // also the "url:" debug line
   EXPECT_EQ(ExecRequest(m), kResError);
   std::string log = Log();

@@ -7,6 +7,7 @@
 #include "bureau_sim_process.h"
 #include "core/base/codepage.h"
 #include "core/base/log.h"
+#include "core/bureau/endpoints.h"
 #include "core/net/session_cookie.h"
 #include "core/net/url_text.h"
 #include "temp_dir.h"
@@ -17,7 +18,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 using test::BureauSim;
 
-constexpr char kUpload[] = "/zjgfzjdzswjsbweb/FileUploadCwbb";
+constexpr const char* kUpload = bureau::endpoints::kFileUpload;
 
 class UploadTest : public testing::Test {
  protected:
@@ -44,10 +45,9 @@ class UploadTest : public testing::Test {
   void LogIn() {
     sim_->Control("/__sim/config", Json{{"anyPassword", true}});
     ThMsg login;
-    login.In_url = sim_->url() +
-                   "/zjgfdzswj/LoginController/loginClientPwd.do?userName=91330782MA29R6T2XB"
-                   "&password=x&service=" +
-                   UrlEncodeText(sim_->url() + "/zjgfdzswj/nsrxx/queryDsxx.do");
+    login.In_url = sim_->url() + bureau::endpoints::kLogin +
+                   "?userName=91330782MA29R6T2XB&password=x&service=" +
+                   UrlEncodeText(sim_->url() + bureau::endpoints::kPlaceQuery);
     login.bz_getCookie = true;
     login.transport.ca_file = sim_->ca();
     login.transport.cookies = &cookies_;

@@ -157,8 +157,6 @@ TEST_F(EditorChoiceTest, ListCodesOnTheShippedTables) {
     EXPECT_NE(option.rfind("101119800=", 0), 0u);
   }
   EXPECT_EQ(MonthOptions("2026-10-01", "2026-12-31"), (std::vector<std::string>{"10", "11", "12"}));
-  EXPECT_EQ(LiteralListCodes("'13301060000','1330100''0000'"),
-            (std::vector<std::string>{"13301060000", "1330100'0000"}));
 }
 
 TEST(InfileOptionsTest, SourceRowsPassTheirConditionsUntilTheFirstEmptyValue) {

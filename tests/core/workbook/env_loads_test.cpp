@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/base/date_text.h"
+#include "core/bureau/endpoints.h"
 #include "env_fixture.h"
 
 namespace mbtq::workbook {
@@ -19,7 +20,7 @@ namespace {
 using base::Json;
 namespace fs = std::filesystem;
 
-constexpr char kEnvPath[] = "/dzswjsbwebxyw/hbssyxxcj/hbsdc/getDcSylb.do";
+constexpr const char* kEnvPath = bureau::endpoints::kEnvTaxSources;
 
 TEST(EnvSourceMonthsTest, MonthsOfThePeriodInWhichTheSourceIsValid) {
   const base::Clock now = [] { return base::FromCivil(base::CivilDate{2024, 2, 20, 12}); };

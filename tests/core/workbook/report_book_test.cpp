@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/base/date_text.h"
+#include "core/bureau/endpoints.h"
 #include "core/bureau/services.h"
 #include "core/bureau/settings.h"
 #include "core/db/database.h"
@@ -19,8 +21,8 @@ namespace {
 using base::Json;
 using test::kHengsen;
 
-constexpr char kEnvPath[] = "/dzswjsbwebxyw/hbssyxxcj/hbsdc/getDcSylb.do";
-constexpr char kEntrustedPath[] = "/zjgfcsszjdzswjsbweb/wtdz/sb_wtdz_skbg_fb_mx/GetXjSbb_jk.do";
+constexpr const char* kEnvPath = bureau::endpoints::kEnvTaxSources;
+constexpr const char* kEntrustedPath = bureau::endpoints::kEntrustedItems;
 
 class ReportBookTest : public test::ReportFixture {
  protected:
@@ -29,10 +31,6 @@ class ReportBookTest : public test::ReportFixture {
     int col = 0;
     EXPECT_TRUE(sheet::ParseCellName(name, &row, &col));
     return book.Book()->GetSheet(sheet).DisplayText(row, col);
-  }
-  std::string LastMessage() const {
-    const auto texts = Messages();
-    return texts.empty() ? std::string() : texts.back();
   }
 };
 
@@ -154,7 +152,8 @@ TEST_F(ReportBookTest, StampDutyPrefillWritesARowPerRecognisedItem) {
   ASSERT_TRUE(bureau::FetchTaxTypes(&error)) << error;
   ReportBook book(nullptr, nullptr);
   ASSERT_TRUE(Open(book, "yhslfsycj")) << LastMessage();
-  EXPECT_NE(book.sStampItemsText().find("'101110101'"), std::string::npos);
+  EXPECT_NE(std::find(book.StampItems().begin(), book.StampItems().end(), "101110101"),
+            book.StampItems().end());
   EXPECT_EQ(Cell(book, "B3"), "2026-10-01");
   EXPECT_EQ(Cell(book, "D3"), "2026-12-31");
   EXPECT_EQ(Cell(book, "A8"), "1");

@@ -106,10 +106,6 @@ class RulesFixture : public ReportFixture {
     ASSERT_TRUE(sheet::ParseCellName(name, &row, &col)) << name;
     Preset(row, col, text);
   }
-  std::string LastMessage() const {
-    const auto texts = Messages();
-    return texts.empty() ? std::string() : texts.back();
-  }
 
   std::unique_ptr<workbook::ReportBook> book_;
   std::unique_ptr<workbook::CellRules> rules_;

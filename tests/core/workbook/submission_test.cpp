@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "core/bureau/endpoints.h"
 #include "core/bureau/services.h"
 #include "core/platform/desktop.h"
 #include "core/sheet/cell_address.h"
-#include "report_fixture.h"
+#include "filing_fixture.h"
 
 namespace mbtq::workbook {
 namespace {
@@ -17,9 +18,9 @@ namespace {
 namespace fs = std::filesystem;
 using base::Json;
 
-constexpr char kLandPath[] = "/dzswjsbwebxyw/cztdsyssycj/cztdsys/DoCztddsysSycjDr.do";
-constexpr char kFilePath[] = "/zjgfzjdzswjsbweb/FileUploadCwbb";
-constexpr char kEntrustedPath[] = "/zjgfcsszjdzswjsbweb/fileUploadWtdz";
+constexpr const char* kLandPath = bureau::endpoints::kLandImport;
+constexpr const char* kFilePath = bureau::endpoints::kFileUpload;
+constexpr const char* kEntrustedPath = bureau::endpoints::kEntrustedUpload;
 constexpr char kWait[] = "正在上传数据，请稍候...";
 constexpr char kAccepted[] = "数据上传成功！是否前往页面查看？";
 
@@ -52,23 +53,8 @@ class FakeView : public SubmitView {
   const test::FakeUi& ui_;
 };
 
-class SubmissionTest : public test::ReportFixture {
+class SubmissionTest : public test::FilingFixture {
  protected:
-  void SetUp() override {
-    ReportFixture::SetUp();
-    if (HasFatalFailure()) return;
-    bureau::Session().SetSavedDir(dir_ / "saved");
-    previous_launcher_ =
-        platform::SetDesktopLauncher([this](const std::vector<std::string>& argv, std::string*) {
-          opened_.push_back(argv.back());
-          return true;
-        });
-  }
-  void TearDown() override {
-    platform::SetDesktopLauncher(previous_launcher_);
-    ReportFixture::TearDown();
-  }
-
   // Opens a function as the main window would: the bureau's own menu entry (pzxh, fwdz, ljdz).
   void OpenFunction(ReportBook& book, const std::string& sbxmdm, const std::string& sbbddm = "") {
     auto& functions = bureau::Session().Shared()->jsFunctions;
@@ -103,32 +89,11 @@ class SubmissionTest : public test::ReportFixture {
     s->SetText(row, col, text);
   }
   void FillLand(ReportBook& book) {
-    for (const auto& [cell, text] :
-         std::vector<std::pair<std::string, std::string>>{{"B6", "TD001"},
-                                                          {"D6", "地块一"},
-                                                          {"J6", "2020-01-01"},
-                                                          {"K6", "100"},
-                                                          {"L6", "330106|西湖区"},
-                                                          {"V6", "1|一级"},
-                                                          {"X6", "2026-01-01"}})
-      Put(book, "城镇土地使用税申报-土地信息采集", cell, text);
+    for (const test::CellText& c : test::kLandCells) Put(book, test::kLandSheet, c.cell, c.text);
   }
   void FillWithholding(ReportBook& book) {
-    const std::string sheet = "代扣代缴、代收代缴税款明细报告表";
-    for (const auto& [cell, text] :
-         std::vector<std::pair<std::string, std::string>>{{"B2", "91330106MA27XK3L5D"},
-                                                          {"C2", "杭州青禾科技有限公司"},
-                                                          {"D2", "10101|增值税"},
-                                                          {"E2", "101010101|货物"},
-                                                          {"F2", "2026-10-01"},
-                                                          {"G2", "2026-12-31"},
-                                                          {"I2", "1000"},
-                                                          {"L2", "0.03"}})
-      Put(book, sheet, cell, text);
-  }
-  std::string LastMessage() const {
-    const auto texts = Messages();
-    return texts.empty() ? std::string() : texts.back();
+    for (const test::CellText& c : test::kWithholdingCells)
+      Put(book, test::kWithholdingSheet, c.cell, c.text);
   }
   fs::path SavedCopy(const ReportBook& book) const { return book.CopiesFolder() / "save.xlsx"; }
   size_t CachedCopies(const ReportBook& book) const {
@@ -147,9 +112,6 @@ class SubmissionTest : public test::ReportFixture {
     EXPECT_EQ(view.messages_when_enabled, ui_.messages().size()) << label;
     EXPECT_FALSE(ui_.wait_visible()) << label;
   }
-
-  std::vector<std::string> opened_;
-  platform::DesktopLauncher previous_launcher_;
 };
 
 TEST_F(SubmissionTest, AnAcceptedImportSavesBothCopiesAndOpensThePage) {
@@ -447,15 +409,6 @@ TEST_F(SubmissionTest, TheHouseListingIsSavedWhereTheClerkChoosesAndNotSent) {
 
 TEST(SubmissionTextTest, AddressesAndEntrustedMessages) {
   const std::string base = "https://127.0.0.1:8443";
-  EXPECT_EQ(FileUploadUrl(base, "sb_dkdj", "", "1001"),
-            base + "/zjgfzjdzswjsbweb/FileUploadCwbb?type=sbwjdr&sbxmdm=sb_dkdj&sbbddm=&pzxh=1001");
-  EXPECT_EQ(FileUploadUrl(base, "hbssycj", "hbs dq&x", "1/2"),
-            base +
-                "/zjgfzjdzswjsbweb/FileUploadCwbb?type=sbwjdr&sbxmdm=hbssycj&sbbddm=hbs+dq%26x"
-                "&pzxh=1%2f2");
-  EXPECT_EQ(FileUploadUrl(base, "WTDZ", "wtdzmxb", "1"),
-            base + "/zjgfcsszjdzswjsbweb/fileUploadWtdz?type=wtdz&sbxmdm=WTDZ");
-
   struct Page {
     const char* fwdz;
     const char* ljdz;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/bureau/org_chain.h"
 #include "core/bureau/unit_tax.h"
 #include "core/workbook/address/code_queries.h"
 #include "core/workbook/address/option_lists.h"
@@ -19,11 +20,7 @@ namespace {
 // The unit-tax lookup's walk: the authority and its superiors, nearest first, whatever their
 // flags.
 std::vector<std::string> RateWalk(const std::string& swjg_dm) {
-  return Texts(QueryTemplate("WITH RECURSIVE  My_SWJG(SWJG_DM,SJSWJG_DM) AS(    SELECT SWJG_DM,"
-                             "SJSWJG_DM FROM DM_GY_SWJG WHERE SWJG_DM=<%Swjg%>    UNION ALL    "
-                             "SELECT A.SWJG_DM,A.SJSWJG_DM FROM DM_GY_SWJG AS A INNER JOIN My_SWJG "
-                             "ON A.SWJG_DM=My_SWJG.SJSWJG_DM  )SELECT SWJG_DM FROM My_SWJG",
-                             {{"Swjg", Quote(swjg_dm)}}),
+  return Texts(QueryTemplate(bureau::OrgChainSql(false, "<%Swjg%>"), {{"Swjg", Quote(swjg_dm)}}),
                "SWJG_DM");
 }
 
@@ -165,7 +162,7 @@ TEST_F(DemoEnterpriseTest, LocalVehicleReliefsOfTheChain) {
   for (const DemoPlace& place : places_) {
     SCOPED_TRACE(place.swjgdm);
     db::ResultSet reliefs =
-        QueryTemplate(workbook::kLocalVehicleReliefsSql, {{"FilterSwjg", place.swjgdm}});
+        QueryTemplate(workbook::LocalVehicleReliefsSql(), {{"FilterSwjg", place.swjgdm}});
     std::vector<std::string> codes = Texts(reliefs, "jmxzdm");
     EXPECT_TRUE(Contains(codes, "0012011708"));
     EXPECT_TRUE(Contains(codes, "0012011709"));

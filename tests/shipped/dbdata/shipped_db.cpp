@@ -10,6 +10,7 @@
 
 #include "core/base/date_text.h"
 #include "core/base/text_macro.h"
+#include "core/bureau/org_chain.h"
 
 namespace mbtq::test {
 
@@ -213,14 +214,8 @@ std::vector<DemoPlace> DemoPlaces() {
 
 std::vector<std::string> AuthorityChain(const std::string& swjg_dm) {
   // The menu's chain query; its code comes in through the macro engine as a parameter.
-  return Texts(
-      QueryTemplate("WITH RECURSIVE MY_SWJG (SWJG_DM, SJSWJG_DM) AS (    SELECT SWJG_DM, "
-                    "SJSWJG_DM FROM DM_GY_SWJG WHERE XYBZ='Y' AND YXBZ='Y' AND SWJG_DM = "
-                    "'<%Swjg%>'    UNION ALL    SELECT A.SWJG_DM, A.SJSWJG_DM FROM DM_GY_SWJG A "
-                    "INNER JOIN MY_SWJG ON A.SWJG_DM = MY_SWJG.SJSWJG_DM WHERE A.XYBZ='Y' AND "
-                    "A.YXBZ='Y'  ) SELECT swjg_dm FROM MY_SWJG",
-                    {{"Swjg", swjg_dm}}),
-      "swjg_dm");
+  return Texts(QueryTemplate(bureau::OrgChainSql(true, "'<%Swjg%>'"), {{"Swjg", swjg_dm}}),
+               "SWJG_DM");
 }
 
 std::string YearStartText() { return base::YearStart(base::Today()); }

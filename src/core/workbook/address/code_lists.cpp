@@ -198,34 +198,6 @@ ListResult CodeTableList(std::string_view pzdm, const ListContext& context) {
   return ListOf(pzdm, context).value_or(ListResult{});
 }
 
-std::vector<std::string> LiteralListCodes(std::string_view text) {
-  std::vector<std::string> codes;
-  size_t i = 0;
-  while (i < text.size()) {
-    while (i < text.size() && (text[i] == ',' || text[i] == ' ')) ++i;
-    if (i >= text.size()) break;
-    std::string code;
-    if (text[i] == '\'') {
-      for (++i; i < text.size(); ++i) {
-        if (text[i] == '\'') {
-          if (i + 1 < text.size() && text[i + 1] == '\'') {
-            code += '\'';
-            ++i;
-            continue;
-          }
-          ++i;
-          break;
-        }
-        code += text[i];
-      }
-    } else {
-      while (i < text.size() && text[i] != ',') code += text[i++];
-    }
-    codes.push_back(code);
-  }
-  return codes;
-}
-
 std::vector<std::string> MonthOptions(std::string_view sssq_q, std::string_view sssq_z) {
   base::CivilDate from;
   base::CivilDate to;

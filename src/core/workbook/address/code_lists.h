@@ -37,10 +37,6 @@ struct ListResult {
 
 ListResult CodeTableList(std::string_view pzdm, const ListContext& context);
 
-// The codes of a quoted, comma-separated SQL literal list ("'a','b'"), as the authority chain
-// and the stamp items are kept.
-std::vector<std::string> LiteralListCodes(std::string_view text);
-
 // sbyf: the month numbers from the month of `sssq_q` to that of `sssq_z`, without a leading
 // zero; nothing when either is no date.
 std::vector<std::string> MonthOptions(std::string_view sssq_q, std::string_view sssq_z);

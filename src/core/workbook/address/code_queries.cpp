@@ -3,6 +3,8 @@
 #include <string>
 
 #include "core/base/text_utils.h"
+#include "core/bureau/org_chain.h"
+#include "core/db/filter.h"
 
 namespace mbtq::workbook {
 
@@ -48,14 +50,12 @@ const char kStampReliefsSql[] = MBTQ_RELIEFS_HEAD
 
 #undef MBTQ_RELIEFS_HEAD
 
-const char kLocalVehicleReliefsSql[] =
-    "WITH RECURSIVE MY_SWJG (SWJG_DM, SJSWJG_DM) AS (    SELECT SWJG_DM, SJSWJG_DM FROM "
-    "DM_GY_SWJG WHERE XYBZ='Y' AND YXBZ='Y' AND SWJG_DM = '<%FilterSwjg%>'    UNION ALL    "
-    "SELECT A.SWJG_DM, A.SJSWJG_DM FROM DM_GY_SWJG A INNER JOIN MY_SWJG ON A.SWJG_DM = "
-    "MY_SWJG.SJSWJG_DM WHERE A.XYBZ='Y' AND A.YXBZ='Y'  ) SELECT a.ssjmxz_dm AS \"jmxzdm\", "
-    "b.ssjmxzmc AS \"jmxzmc\", a.yxqq, a.yxqz, a.jzbl FROM CS_SB_CCSDFJMPZB a, dm_gy_ssjmxz b "
-    "WHERE a.ssjmxz_dm = b.ssjmxz_dm AND b.yxbz = 'Y' AND a.swjg_dm IN ( SELECT swjg_dm FROM "
-    "MY_SWJG )";
+std::string LocalVehicleReliefsSql() {
+  return bureau::OrgChainTable("'<%FilterSwjg%>'", true) +
+         " SELECT a.ssjmxz_dm AS \"jmxzdm\", b.ssjmxzmc AS \"jmxzmc\", a.yxqq, a.yxqz, a.jzbl "
+         "FROM CS_SB_CCSDFJMPZB a, dm_gy_ssjmxz b WHERE a.ssjmxz_dm = b.ssjmxz_dm AND b.yxbz = "
+         "'Y' AND a.swjg_dm IN ( SELECT swjg_dm FROM MY_SWJG )";
+}
 
 const char kUnitTaxSql[] =
     "SELECT A.ZSPM_DM,A.SWJG_DM AS \"SWJG_DM\", A.SL_1 AS \"SL\", A.ZSL AS \"ZSL\" FROM "
@@ -86,8 +86,6 @@ base::ExpandedSql ConfigRowsSql(std::string_view sbxmdm, std::string_view sbbddm
 
 namespace {
 
-std::string Quoted(std::string_view text) { return "'" + base::ReplaceAll(text, "'", "''") + "'"; }
-
 // A period bound as yyyy-MM-dd; a text that is no date stays as it is.
 std::string PeriodDate(const std::string& text) {
   base::CivilDate date;
@@ -113,10 +111,10 @@ bool ExpandCodeQuery(CodeQuery query, const CodeQueryValues& values, base::Macro
     case CodeQuery::kPollutionEquivalentsN:
     case CodeQuery::kPollutionEquivalentsY:
       macros->SetMacro("FilterDq", "133");
-      macros->SetMacro("FilterSwjg", Quoted(values.swjgdm));
+      macros->SetMacro("FilterSwjg", db::QuoteText(values.swjgdm));
       macros->SetMacro("FilterCycs", query == CodeQuery::kPollutionEquivalentsN ? "'N'" : "'Y'");
-      macros->SetMacro("FilterSq_q", Quoted(PeriodDate(values.sssq_q)));
-      macros->SetMacro("FilterSq_z", Quoted(PeriodDate(values.sssq_z)));
+      macros->SetMacro("FilterSq_q", db::QuoteText(PeriodDate(values.sssq_q)));
+      macros->SetMacro("FilterSq_z", db::QuoteText(PeriodDate(values.sssq_z)));
       text = kPollutionEquivalentsSql;
       break;
     case CodeQuery::kItemsWithUnits:
@@ -132,7 +130,8 @@ bool ExpandCodeQuery(CodeQuery query, const CodeQueryValues& values, base::Macro
       break;
     case CodeQuery::kLocalVehicleReliefs:
       macros->SetMacro("FilterSwjg", values.swjgdm);
-      text = kLocalVehicleReliefsSql;
+      composed = LocalVehicleReliefsSql();
+      text = composed.c_str();
       break;
     case CodeQuery::kStampReliefs:
       macros->SetMacro("FilterDjxh", values.djxh);

@@ -35,7 +35,7 @@ extern const char kVehicleReliefsSql[];
 extern const char kStampReliefsSql[];
 // Local vehicle-tax reliefs of the enterprise's authority chain (code list B of 车辆税源信息采集).
 // Macro FilterSwjg (the unquoted authority code).
-extern const char kLocalVehicleReliefsSql[];
+std::string LocalVehicleReliefsSql();
 
 // Unit taxes of the current year, latest revision of each item and authority (code list C,
 // ledger list D). Macros FilterSjq and FilterSjz ("yyyy-01-01", "yyyy-12-31").

@@ -67,7 +67,7 @@ void ReportBook::PrefillStampRows() {
   if (shared == nullptr || !shared->jsStampItems) return;
   const Json* items = base::MemberOf(*shared->jsStampItems, "zspmxx");
   if (items == nullptr || !items->is_object()) return;
-  const std::vector<std::string> authorities = LiteralListCodes(bureau::Session().OrgChain());
+  const std::vector<std::string>& authorities = bureau::Session().OrgChain();
   // qryCodeB keeps the sub-item details for the rules of the sheet.
   const base::ExpandedSql details = SubItemDetailListSql("", authorities);
   const auto detail_names = NamesOf(db::qryCodeB(), details);

@@ -28,12 +28,12 @@ namespace {
 
 using base::Json;
 
-constexpr char kHotlineEnd[] = "请联系客服热线4000-000000！";
+std::string HotlineEnd() { return "请联系客服热线" + std::string(base::kHotline) + "！"; }
 constexpr std::string_view kStampTitle = "印花税税源信息采集模板";
 constexpr std::string_view kRelatedPartyTitle = "企业年度关联业务往来报告表";
 
 std::string ConfigError(std::string_view error) {
-  return std::string("系统异常，无法获取数据选择项，") + kHotlineEnd + "\r\n" + std::string(error);
+  return std::string("系统异常，无法获取数据选择项，") + HotlineEnd() + "\r\n" + std::string(error);
 }
 
 // The workbook and its formula engine live and die together; the engine goes first.
@@ -89,7 +89,7 @@ void ReportBook::ClearState() {
   sTemplateFile_.clear();
   sPzSbxmdm_.clear();
   sPzSbbddm_.clear();
-  sStampItemsText_.clear();
+  stamp_items_.clear();
   period_text_.clear();
   code_sql_ = {};
   code_sql_error_.clear();
@@ -143,7 +143,7 @@ bool ReportBook::FetchExtras() {
       break;
     }
     case FunctionExtra::kStampItems:
-      sStampItemsText_ = bureau::BuildStampItems("yhslfsycj");
+      stamp_items_ = bureau::BuildStampItems("yhslfsycj");
       break;
   }
   // valself.json serves every template's fallback lists; the related-party report also has
@@ -170,7 +170,7 @@ bool ReportBook::OpenCodeQueries() {
     if (!code_sql_error_.empty() ||
         !db::ReopenQuery(dataset, code_sql_[slot].sql, code_sql_[slot].params)) {
       if (!code_sql_error_.empty()) base::ReportError(code_sql_error_);
-      Fail("数据初始出错" + std::to_string(slot + 1) + "，系统内部异常，" + kHotlineEnd + "\r\n" +
+      Fail("数据初始出错" + std::to_string(slot + 1) + "，系统内部异常，" + HotlineEnd() + "\r\n" +
            sTemplateTitle_);
       return false;
     }
@@ -187,7 +187,7 @@ bool ReportBook::OpenConfigRows() {
   }
   const base::ExpandedSql sql = ConfigRowsSql(sPzSbxmdm_, sPzSbbddm_);
   if (db::ReopenQuery(config, sql.sql, sql.params)) return true;
-  Fail(std::string("数据初始出错3，系统内部异常，") + kHotlineEnd + "\r\n" + sTemplateTitle_);
+  Fail(std::string("数据初始出错3，系统内部异常，") + HotlineEnd() + "\r\n" + sTemplateTitle_);
   return false;
 }
 
@@ -195,7 +195,7 @@ bool ReportBook::SetInfo(std::string_view sFilter) {
   ClearState();
   const Json filter = base::ParseOutsideJson(sFilter);
   if (filter.is_discarded() || !filter.is_object()) {
-    Fail(std::string("无法加载对应功能，系统内部异常，") + kHotlineEnd);
+    Fail(std::string("无法加载对应功能，系统内部异常，") + HotlineEnd());
     return false;
   }
   sbxmdm_ = base::MemberText(filter, "sbxmdm");
@@ -210,12 +210,12 @@ bool ReportBook::SetInfo(std::string_view sFilter) {
   }
   std::error_code ec;
   if (!std::filesystem::is_regular_file(sTemplateFile_, ec)) {
-    Fail(std::string("功能模板缺失，") + kHotlineEnd + "\r\n" + sTemplateTitle_);
+    Fail(std::string("功能模板缺失，") + HotlineEnd() + "\r\n" + sTemplateTitle_);
     return false;
   }
   std::string error;
   if (!OpenFile(sTemplateFile_, &error)) {
-    Fail(std::string("功能模板无法打开，") + kHotlineEnd + "\r\n" + sTemplateTitle_ + "\r\n" +
+    Fail(std::string("功能模板无法打开，") + HotlineEnd() + "\r\n" + sTemplateTitle_ + "\r\n" +
          error);
     return false;
   }
@@ -321,8 +321,8 @@ ListContext ReportBook::ListContextFor(const sheet::Sheet& sheet, int row) {
   context.sbxmdm = sbxmdm_;
   context.sheet = &sheet;
   context.row = row;
-  context.authorities = LiteralListCodes(bureau::Session().OrgChain());
-  context.stamp_items = LiteralListCodes(sStampItemsText_);
+  context.authorities = bureau::Session().OrgChain();
+  context.stamp_items = stamp_items_;
   if (auto* shared = bureau::Session().Shared()) context.bureau_answer = &shared->jsBureauAnswer;
   context.code_a = db::qryCodeA();
   context.code_b = db::qryCodeB();

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/base/date_text.h"
 #include "core/base/json.h"
@@ -63,7 +64,7 @@ class ReportBook {
   const std::filesystem::path& sTemplateFile() const { return sTemplateFile_; }
   const std::string& sPzSbxmdm() const { return sPzSbxmdm_; }
   const std::string& sPzSbbddm() const { return sPzSbbddm_; }
-  const std::string& sStampItemsText() const { return sStampItemsText_; }
+  const std::vector<std::string>& StampItems() const { return stamp_items_; }
   const base::Json& jsTemplateSet() const { return jsTemplateSet_; }
   // The template's entry of ExcelSet.json (or 关联业务往来.json); an empty object when none.
   const base::Json& jsTemplate() const;
@@ -133,7 +134,7 @@ class ReportBook {
   std::filesystem::path sTemplateFile_;
   std::string sPzSbxmdm_;
   std::string sPzSbbddm_;
-  std::string sStampItemsText_;
+  std::vector<std::string> stamp_items_;
   std::string sssq_q_;
   std::string sssq_z_;
   std::string period_text_;

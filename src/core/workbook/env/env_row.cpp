@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "core/base/json_text.h"
 #include "core/base/log.h"
 #include "core/base/text_utils.h"
 #include "core/bureau/field_utils.h"
@@ -115,9 +116,7 @@ void EnvRow::PutComputedRecord(const base::Json& record) const {
   PutAt(kComputedRecordColumn, CompactJson(record));
 }
 
-std::string CompactJson(const base::Json& value) {
-  return value.dump(-1, ' ', false, base::Json::error_handler_t::replace);
-}
+std::string CompactJson(const base::Json& value) { return base::CompactText(value); }
 
 std::string ReliefLabel(const sheet::Workbook& book, std::string_view code) {
   const std::string key = bureau::FieldOf(code, 1);

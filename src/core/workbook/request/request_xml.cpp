@@ -9,6 +9,7 @@
 
 #include "core/base/codepage.h"
 #include "core/base/date_text.h"
+#include "core/base/json_text.h"
 #include "core/base/text_utils.h"
 #include "core/workbook/address/cell_values.h"
 #include "core/workbook/checks/check_support.h"
@@ -24,8 +25,7 @@ constexpr char kVersion[] = "SW5001-2006";
 // pugixml writes text as given: invalid UTF-8 from a cell is replaced, as the JSON writer does.
 std::string Valid(std::string_view text) {
   if (base::IsValidUtf8(text)) return std::string(text);
-  const std::string quoted =
-      base::Json(std::string(text)).dump(-1, ' ', false, base::Json::error_handler_t::replace);
+  const std::string quoted = base::CompactText(base::Json(std::string(text)));
   return base::Json::parse(quoted).get<std::string>();
 }
 

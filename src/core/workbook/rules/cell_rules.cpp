@@ -128,7 +128,7 @@ void CellRules::ExcelValChanged(int row, int col, std::string_view sheet_name) {
   try {
     RunRule(cell, sheet_name);
   } catch (const std::exception& e) {
-    cell.message = std::string("系统异常，请联系客服热线4000-000000！") + e.what();
+    cell.message = "系统异常，请联系客服热线" + std::string(base::kHotline) + "！" + e.what();
     base::LogError("error^" + cell.message);
   }
   workbook->EndBatch();

@@ -4,15 +4,14 @@
 
 #include "core/base/atomic_file.h"
 #include "core/base/json.h"
+#include "core/base/json_text.h"
 #include "core/base/log.h"
 #include "core/base/messages.h"
 #include "core/base/text_utils.h"
-#include "core/bureau/login.h"
+#include "core/bureau/file_upload.h"
 #include "core/bureau/menu_attr.h"
 #include "core/bureau/services.h"
-#include "core/bureau/session.h"
 #include "core/bureau/settings.h"
-#include "core/net/upload.h"
 #include "core/net/url_text.h"
 #include "core/platform/desktop.h"
 #include "core/workbook/book/book_context.h"
@@ -32,8 +31,6 @@ constexpr char kAccepted[] = "数据上传成功！是否前往页面查看？";
 constexpr char kFailed[] = "数据上传失败！";
 constexpr char kRaised[] = "数据上传出错！";
 constexpr char kChecksFailed[] = "000999";
-
-bool IsEntrusted(std::string_view sbxmdm) { return base::EqualsNoCase(sbxmdm, "wtdz"); }
 
 // Runs `on_exit` when the scope ends, however it ends.
 template <typename F>
@@ -69,16 +66,6 @@ bool SaveXmlRequest(const std::string& xml, const fs::path& file, std::string* e
 }
 
 }  // namespace
-
-std::string FileUploadUrl(std::string_view base, std::string_view sbxmdm, std::string_view sbbddm,
-                          std::string_view pzxh) {
-  if (IsEntrusted(sbxmdm))
-    return std::string(base) +
-           "/zjgfcsszjdzswjsbweb/fileUploadWtdz?type=wtdz&sbxmdm=" + net::UrlEncodeText(sbxmdm);
-  return std::string(base) +
-         "/zjgfzjdzswjsbweb/FileUploadCwbb?type=sbwjdr&sbxmdm=" + net::UrlEncodeText(sbxmdm) +
-         "&sbbddm=" + net::UrlEncodeText(sbbddm) + "&pzxh=" + net::UrlEncodeText(pzxh);
-}
 
 std::string FunctionPageUrl(std::string_view base, std::string_view fwdz, std::string_view ljdz) {
   if (ljdz.empty()) return {};
@@ -184,7 +171,7 @@ bool Submission::ImportRequest(const fs::path& path) {
     return false;
   }
   std::string error;
-  const std::string body = request.json.dump(-1, ' ', false, base::Json::error_handler_t::replace);
+  const std::string body = base::CompactText(request.json);
   if (!bureau::UploadCollectedData(book_.sbxmdm(), book_.sbbddm(), body, &error)) {
     base::ShowMsg(book_.Owner(), error);
     return false;
@@ -197,33 +184,15 @@ bool Submission::UploadFile(const fs::path& path) {
   const std::string sbxmdm = book_.sbxmdm();
   const std::string sbbddm = book_.sbbddm();
   const std::string pzxh = bureau::GetMenuAttr("pzxh");
-  const bool entrusted = IsEntrusted(sbxmdm);
-  bureau::TGetUrlReq r;
-  r.sReqUrl = FileUploadUrl(bureau::BureauBaseUrl(), sbxmdm, sbbddm, pzxh);
-  bureau::InitUrlReq(r);
-  std::string reason;
-  bool accepted = false;
-  if (!bureau::ResolveUrl(r)) {
-    base::ReportError(r.sInfo);
-    reason = r.sInfo;
-  } else {
-    net::Trc_file_upload u;
-    u.url = r.sFinalUrl;
-    u.fName = path;
-    u.bz_getCookie = true;
-    u.bz_setCookie = !r.bReLogin;
-    u.bz_resAll = entrusted;
-    u.transport = bureau::BureauTransport();
-    accepted = net::UploadFile(u, true) == net::kResAnswer;
-    reason = u.out_info;
-    if (entrusted) {
-      const std::string text = EntrustedAnswerText(u.out_info, accepted);
-      if (!text.empty()) base::ShowMsg(book_.Owner(), text);
-      return accepted;
-    }
+  const bureau::FileUploadResult sent = bureau::UploadFilingFile(sbxmdm, sbbddm, pzxh, path);
+  if (!sent.logged_in) base::ReportError(sent.answer);
+  if (sent.logged_in && bureau::IsEntrustedItem(sbxmdm)) {
+    const std::string text = EntrustedAnswerText(sent.answer, sent.accepted);
+    if (!text.empty()) base::ShowMsg(book_.Owner(), text);
+    return sent.accepted;
   }
-  if (!accepted) {
-    base::ShowMsg(book_.Owner(), std::string(kFailed) + kCrLf + reason);
+  if (!sent.accepted) {
+    base::ShowMsg(book_.Owner(), std::string(kFailed) + kCrLf + sent.answer);
     return false;
   }
   OfferPage("?pzxh=" + net::UrlEncodeText(pzxh) + "&sbxmdm=" + net::UrlEncodeText(sbxmdm) +

@@ -25,9 +25,6 @@ class SubmitView {
   virtual void SelectActiveCell() = 0;
 };
 
-// The upload addresses of the functions without configuration rows, query values URL-encoded.
-std::string FileUploadUrl(std::string_view base, std::string_view sbxmdm, std::string_view sbbddm,
-                          std::string_view pzxh);
 // base + fwdz + ljdz; "" when ljdz is empty, and when the result would leave the bureau's
 // scheme, host and port.
 std::string FunctionPageUrl(std::string_view base, std::string_view fwdz, std::string_view ljdz);
