@@ -20,40 +20,4 @@ std::string LedgerState::RecognizedText() const {
 
 void LedgerState::Reset() { *this = LedgerState{}; }
 
-LedgerState& Ledger() {
-  static LedgerState state;
-  return state;
-}
-
-std::vector<std::string> CodesOfQuotedList(std::string_view list) {
-  std::vector<std::string> codes;
-  size_t i = 0;
-  while (i < list.size()) {
-    while (i < list.size() && (list[i] == ',' || list[i] == ' ')) ++i;
-    if (i >= list.size()) break;
-    std::string code;
-    if (list[i] == '\'') {
-      ++i;
-      while (i < list.size()) {
-        if (list[i] == '\'') {
-          if (i + 1 < list.size() && list[i + 1] == '\'') {
-            code += '\'';
-            i += 2;
-            continue;
-          }
-          ++i;
-          break;
-        }
-        code += list[i++];
-      }
-      while (i < list.size() && list[i] != ',') ++i;
-    } else {
-      while (i < list.size() && list[i] != ',') code += list[i++];
-      code = base::Trim(code);
-    }
-    if (!code.empty()) codes.push_back(std::move(code));
-  }
-  return codes;
-}
-
 }  // namespace mbtq::ledger

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/db/database.h"
+#include "core/ledger/session_codes.h"
 #include "ledger_fixture.h"
 
 namespace mbtq::ledger {
@@ -11,7 +12,7 @@ namespace {
 using test::LedgerFixture;
 
 TEST_F(LedgerFixture, CodeTablesFillTheEntryLists) {
-  const LedgerState& s = Ledger();
+  const LedgerState& s = State();
   ASSERT_FALSE(s.StampItems.empty());
   for (const CodeOption& item : s.StampItems) {
     EXPECT_EQ(item.code.rfind("10111", 0), 0u) << item.code;
