@@ -66,12 +66,12 @@ struct Bed {
     e.djxh = kDjxh;
     e.shxydm = e.nsrsbh = kShxydm;
     bureau::Session().SetEnterprise(e);
-    ledger::LoadCodeTables({kDjxh, kChain, 2023}, &ledger::Ledger());
+    ledger::LoadCodeTables({kDjxh, kChain, 2023}, &book.State());
     base::Json document;
     std::string error;
     ledger::LoadLedgerSchema(kData / "appdir/DS/SchemaManager.json", &document, &error);
     ledger::BuildLedgerGrid(
-        ledger::LedgerSchemaEntry(document), ledger::Ledger(),
+        ledger::LedgerSchemaEntry(document), book.State(),
         [](std::vector<ledger::SubItem>* items) { return ledger::ReloadSubItems(kChain, items); },
         &book.grid, &error);
     ledger::ApplyLedgerGrid(book.grid, &book.table);
@@ -128,7 +128,7 @@ BENCHMARK(BM_PlainLoadOfTheSameFile)->Unit(benchmark::kMillisecond);
 void BM_QueryLedger20000(benchmark::State& state) {
   Bed& bed = TheBed();
   for (auto _ : state) {
-    ledger::QueryLedger({true, true, true, true}, kDjxh, ledger::Ledger(), db::qryMain(),
+    ledger::QueryLedger({true, true, true, true}, kDjxh, bed.book.State(), db::qryMain(),
                         &bed.book.table);
     if (bed.book.table.RecordCount() != 20000) state.SkipWithError("query lost rows");
   }

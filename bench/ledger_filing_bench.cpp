@@ -93,7 +93,7 @@ struct Bed {
     e.shxydm = e.nsrsbh = kShxydm;
     e.swjgdm = kChain[0];
     bureau::Session().SetEnterprise(e);
-    auto& state = ledger::Ledger();
+    auto& state = book.State();
     ledger::LoadCodeTables({kDjxh, kChain, 2023}, &state);
     state.RecognizedItems = {"101110104"};
     state.QuarterStart = "2023-01-01";
@@ -144,10 +144,10 @@ void BM_GenerateFilingSheet5000(benchmark::State& state) {
   Bed& bed = TheBed();
   if (bed.cells.empty()) return state.SkipWithError("no generation");
   for (auto _ : state) {
-    if (!ledger::GenerateFilingSheet(bed.book, bed.Input(), &ledger::Ledger()))
+    if (!ledger::GenerateFilingSheet(bed.book, bed.Input(), &bed.book.State()))
       state.SkipWithError("generation failed");
   }
-  state.counters["rows"] = static_cast<double>(ledger::Ledger().FilingDetails.size());
+  state.counters["rows"] = static_cast<double>(bed.book.State().FilingDetails.size());
 }
 BENCHMARK(BM_GenerateFilingSheet5000)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -24,7 +24,6 @@ class LedgerSheetPageTest : public test::LedgerFixture {
     test::App();
     LedgerFixture::SetUp();
     if (HasFatalFailure()) return;
-    ledger::Ledger().Reset();
     // The enterprise holds periodic recognitions for 产权转移书据 (no 子目) and 承揽合同.
     bureau::Session().CreateSharedObjects();
     Json types = Json::array();
@@ -77,7 +76,7 @@ TEST_F(LedgerSheetPageTest, PeriodicFilingShowsTheSheetAndTheSubItemDropDown) {
   ASSERT_EQ(window_->PageControl()->currentWidget(), window_->page_show) << Messages().back();
   EXPECT_EQ(ActionsOn(), std::vector<bool>(5, true));
   EXPECT_FALSE(ui_.wait_visible());
-  const auto& state = ledger::Ledger();
+  const auto& state = window_->Book().State();
   EXPECT_TRUE(state.FilingByPeriod);
   EXPECT_EQ(state.SubItemRow, 7);  // the zero row on top
   ASSERT_EQ(state.FilingDetails.size(), 3u);

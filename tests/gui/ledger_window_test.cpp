@@ -20,7 +20,6 @@ class LedgerWindowTest : public test::LedgerFixture {
     test::App();
     LedgerFixture::SetUp();
     if (HasFatalFailure()) return;
-    ledger::Ledger().Reset();  // the window loads everything itself
     window_ = new TfrmYhsTz;
     window_->show();
   }
@@ -188,7 +187,7 @@ TEST_F(LedgerWindowTest, NoticesShowTextOrClose) {
 TEST_F(LedgerWindowTest, MissingSchemaLeavesAnEmptyGridAndIsTriedAgain) {
   const auto schema = dir_ / "DS/SchemaManager.json";
   std::filesystem::rename(schema, dir_ / "kept.json");
-  ledger::Ledger().Reset();
+  window_->Book().State().Reset();
   window_->hide();
   window_->show();
   ASSERT_FALSE(Messages().empty());

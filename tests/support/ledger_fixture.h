@@ -11,6 +11,7 @@
 #include "bureau_fixture.h"
 #include "core/bureau/session.h"
 #include "core/ledger/code_tables.h"
+#include "core/ledger/ledger_book.h"
 #include "core/ledger/ledger_grid.h"
 #include "core/ledger/ledger_state.h"
 
@@ -44,7 +45,6 @@ class LedgerFixture : public DbFixture {
     const auto shipped = std::filesystem::path(MBTQ_DIST) / "template";
     if (std::filesystem::exists(shipped))
       std::filesystem::copy(shipped, dir_ / "template", std::filesystem::copy_options::recursive);
-    ledger::Ledger().Reset();
     bureau::TRNsrxx e;
     e.djxh = kDjxh;
     e.shxydm = e.nsrsbh = kShxydm;
@@ -53,21 +53,21 @@ class LedgerFixture : public DbFixture {
     bureau::Session().SetOrgChain({"13301020000", "13301000000", "13300000000", "00000000000"});
     authorities_ = {"13301020000", "13301000000", "13300000000", "00000000000"};
     ledger::CodeTableInput input{kDjxh, authorities_, 2023};
-    ASSERT_TRUE(ledger::LoadCodeTables(input, &ledger::Ledger()));
+    ASSERT_TRUE(ledger::LoadCodeTables(input, &book_.State()));
     base::Json document;
     std::string error;
     ASSERT_TRUE(
         ledger::LoadLedgerSchema(kRepoData / "appdir/DS/SchemaManager.json", &document, &error))
         << error;
-    ASSERT_TRUE(ledger::BuildLedgerGrid(ledger::LedgerSchemaEntry(document), ledger::Ledger(),
+    ASSERT_TRUE(ledger::BuildLedgerGrid(ledger::LedgerSchemaEntry(document), book_.State(),
                                         Reload(), &book_.grid, &error))
         << error;
     ledger::ApplyLedgerGrid(book_.grid, &book_.table);
   }
-  void TearDown() override {
-    ledger::Ledger().Reset();
-    DbFixture::TearDown();
-  }
+  void TearDown() override { DbFixture::TearDown(); }
+
+  // The state of the fixture's ledger book.
+  ledger::LedgerState& State() { return book_.State(); }
 
   std::function<bool(std::vector<ledger::SubItem>*)> Reload() {
     return [this](std::vector<ledger::SubItem>* items) {

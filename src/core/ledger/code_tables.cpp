@@ -22,10 +22,21 @@ bool Run(db::Dataset* dataset, const base::ExpandedSql& sql) {
   return dataset != nullptr && db::ReopenQuery(dataset, sql.sql, sql.params);
 }
 
-std::vector<SubItem> ReadSubItems(const db::Dataset& set) {
-  std::vector<SubItem> items;
-  for (size_t i = 0; i < set.RecordCount(); ++i)
-    items.push_back({Text(set, i, "ZSZM_DM"), Text(set, i, "ZSZMMC"), Text(set, i, "ZSPM_DM")});
+// One mapper per code table: a result row of A, B or C to its entry-list item.
+CodeOption StampItemOf(const db::Dataset& set, size_t row) {
+  return {Text(set, row, "ZSPM_DM"), Text(set, row, "ZSPMMC")};
+}
+SubItem SubItemOf(const db::Dataset& set, size_t row) {
+  return {Text(set, row, "ZSZM_DM"), Text(set, row, "ZSZMMC"), Text(set, row, "ZSPM_DM")};
+}
+Relief ReliefOf(const db::Dataset& set, size_t row) {
+  return {Text(set, row, "jmxzdm"), Text(set, row, "jmxzmc"), Text(set, row, "swsxmc")};
+}
+
+template <class Item>
+std::vector<Item> ReadAll(const db::Dataset& set, Item (*of)(const db::Dataset&, size_t)) {
+  std::vector<Item> items;
+  for (size_t i = 0; i < set.RecordCount(); ++i) items.push_back(of(set, i));
   return items;
 }
 
@@ -81,22 +92,15 @@ bool LoadCodeTables(const CodeTableInput& input, LedgerState* state) {
       return false;
     }
   }
-  const db::Dataset& items = *db::qryMain();
-  state->StampItems.clear();
-  for (size_t i = 0; i < items.RecordCount(); ++i)
-    state->StampItems.push_back({Text(items, i, "ZSPM_DM"), Text(items, i, "ZSPMMC")});
-  state->SubItems = ReadSubItems(*db::qryCodeA());
-  const db::Dataset& reliefs = *db::qryCodeB();
-  state->Reliefs.clear();
-  for (size_t i = 0; i < reliefs.RecordCount(); ++i)
-    state->Reliefs.push_back(
-        {Text(reliefs, i, "jmxzdm"), Text(reliefs, i, "jmxzmc"), Text(reliefs, i, "swsxmc")});
+  state->StampItems = ReadAll(*db::qryMain(), &StampItemOf);
+  state->SubItems = ReadAll(*db::qryCodeA(), &SubItemOf);
+  state->Reliefs = ReadAll(*db::qryCodeB(), &ReliefOf);
   return true;
 }
 
 bool ReloadSubItems(const std::vector<std::string>& authorities, std::vector<SubItem>* items) {
   if (!Run(db::qryCodeA(), SubItemsSql(authorities))) return false;
-  *items = ReadSubItems(*db::qryCodeA());
+  *items = ReadAll(*db::qryCodeA(), &SubItemOf);
   return true;
 }
 

@@ -5,8 +5,8 @@
 #include "core/base/guid.h"
 #include "core/base/messages.h"
 #include "core/base/text_utils.h"
-#include "core/db/operations.h"
 #include "core/ledger/code_tables.h"
+#include "core/ledger/ledger_row.h"
 
 namespace mbtq::ledger {
 namespace {
@@ -175,22 +175,17 @@ bool ParseAmount(std::string_view text, double* value) {
 
 bool SaveEntry(const EntryForm& form, const std::string& djxh, const std::string& shxydm,
                const std::string& now, db::Dataset* dataset) {
-  std::string columns = "UUID,NSRDZDAH,NSRSBH,TBRQ,CZLX";
-  std::string values = "?,?,?,?,?";
-  std::vector<base::SqlParam> params{base::NewGuidText(true), djxh, shxydm, now, std::string("1")};
+  std::vector<LedgerCell> cells;
   for (const EntryControl& c : form.controls) {
     if (!c.visible) continue;
     if (c.kind == ControlKind::kDate && c.checkable && !c.checked) continue;
     std::string value = base::Trim(c.value);
     if (value.empty()) continue;
-    columns += "," + c.name;
-    values += ",?";
-    params.emplace_back(std::move(value));
+    cells.push_back({c.name, std::move(value)});
   }
   std::string error;
-  if (!db::ExecSql(dataset,
-                   "insert into SB_CXS_YHSLFSYXX (" + columns + ") values (" + values + ")", params,
-                   &error)) {
+  if (!InsertLedgerRow(dataset, {base::NewGuidText(true), djxh, shxydm, now, kEnteredRow}, cells,
+                       &error)) {
     base::ShowMsg(nullptr, "数据保存出错！" + error);
     return false;
   }

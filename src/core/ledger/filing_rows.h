@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/base/json.h"
-#include "core/ledger/ledger_grid.h"
+#include "core/ledger/ledger_book.h"
 #include "core/ledger/ledger_state.h"
 
 namespace mbtq::ledger {

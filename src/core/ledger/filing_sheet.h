@@ -10,7 +10,7 @@
 #include "core/base/json.h"
 #include "core/ledger/filing_rate.h"
 #include "core/ledger/filing_rows.h"
-#include "core/ledger/ledger_grid.h"
+#include "core/ledger/ledger_book.h"
 #include "core/ledger/ledger_state.h"
 #include "core/sheet/workbook.h"
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "core/ledger/ledger_grid.h"
+#include "core/ledger/ledger_book.h"
 
 namespace mbtq::ledger {
 

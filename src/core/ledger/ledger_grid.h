@@ -1,10 +1,9 @@
 // The ledger grid: the schema document DS/SchemaManager.json, the grid's fields and columns
-// built from its entry DS.YHSTZ with the ledger's own rules, and the table behind the grid.
+// built from its entry DS.YHSTZ with the ledger's own rules, and the table's set-up from them.
 #pragma once
 
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,13 +57,5 @@ void ApplyLedgerGrid(const LedgerGrid& grid, db::MemTable* table);
 // The before-post check: the first required field that is empty stops the post with
 // "请输入 %s".
 bool LedgerBeforePost(db::MemTable& table);
-
-// The grid's table and layout; the window owns one, the ledger operations work on it.
-struct LedgerBook {
-  db::MemTable table;
-  LedgerGrid grid;
-  // Sheet rows of the rows the last import appended, by bookmark.
-  std::map<db::MemTable::Bookmark, int> sheet_rows;
-};
 
 }  // namespace mbtq::ledger

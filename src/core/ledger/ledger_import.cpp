@@ -14,6 +14,7 @@
 #include "core/db/operations.h"
 #include "core/ledger/code_tables.h"
 #include "core/ledger/entry_form.h"
+#include "core/ledger/ledger_row.h"
 #include "core/ledger/ledger_sheet.h"
 #include "core/sheet/format/number_format.h"
 #include "core/sheet/xlsx/xlsx_reader.h"
@@ -366,25 +367,10 @@ bool SaveImportedRows(LedgerBook* book, const std::string& djxh, const std::stri
       const auto* tick = bz >= 0 ? std::get_if<int64_t>(&values[bz]) : nullptr;
       if (tick == nullptr || *tick == 0) continue;
       if (bzhave >= 0 && db::ValueText(values[bzhave]) == "1") continue;
-      std::string columns = "NSRDZDAH,NSRSBH,TBRQ,CZLX";
-      std::string marks = "?,?,?,?";
-      std::vector<base::SqlParam> params{djxh, shxydm, now, std::string("2")};
-      for (size_t f = 0; f < table.Fields().size(); ++f) {
-        const db::FieldDef& def = table.Fields()[f];
-        if (db::IsNull(values[f])) continue;
-        const std::string lower = base::ToLowerAscii(def.name);
-        if (lower == "bz" || lower == "bzhave" || lower == "nsrdzdah" || lower == "nsrsbh" ||
-            lower == "tbrq" || lower == "czlx")
-          continue;
-        columns += "," + def.name;
-        marks += ",?";
-        params.emplace_back(db::MemTable::CellText(def, values[f]));
-      }
       auto known = book->sheet_rows.find(table.BookmarkAt(r));
       failed_row = known == book->sheet_rows.end() ? r + 1 : known->second;
-      if (!db::ExecSql(db::qryMain(),
-                       "insert into SB_CXS_YHSLFSYXX (" + columns + ") values (" + marks + ")",
-                       params, &error))
+      if (!InsertLedgerRow(db::qryMain(), {"", djxh, shxydm, now, kImportedRow},
+                           LedgerCellsOf(table, r), &error))
         throw std::runtime_error(error);
     }
     connection->Commit();

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ledger/ledger_grid.h"
+#include "core/ledger/ledger_book.h"
 
 namespace mbtq::ledger {
 

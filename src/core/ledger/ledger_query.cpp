@@ -10,6 +10,7 @@
 #include "core/base/text_utils.h"
 #include "core/bureau/check_column.h"
 #include "core/db/operations.h"
+#include "core/ledger/ledger_row.h"
 
 namespace mbtq::ledger {
 namespace {
@@ -79,16 +80,9 @@ bool QueryLedger(const LedgerCriteria& criteria, const std::string& djxh, const 
     if (dataset == nullptr) throw std::runtime_error("数据库初始化异常！");
     dataset->SetSql(sql.sql, sql.params);
     dataset->Open();
-    const auto& columns = dataset->Fields();
     for (const db::Row& row : dataset->AllRecords()) {
       table->Append();
-      for (size_t c = 0; c < columns.size(); ++c) {
-        if (db::IsNull(row[c])) continue;
-        const int target = table->FieldIndex(columns[c].name);
-        if (target < 0) continue;
-        field = table->Fields()[target].name;
-        if (!table->Set(target, row[c], &error)) throw std::runtime_error(error);
-      }
+      if (!CopyFoundRow(*dataset, row, table, &field, &error)) throw std::runtime_error(error);
       field = "bz";
       const bool filed = !db::IsNull(table->Get("sbrq"));
       SetBz(table, RowSelected(criteria, filed, state.IsRecognized(table->Text("zspm_dm"))));

@@ -1,6 +1,5 @@
-// The stamp-duty ledger's state that outlives its window: recognised items, the default
-// quarter, the schema document, the code lists of the entry form and the filing's working
-// values. One per program run, main thread only.
+// The stamp-duty ledger's state: recognised items, the default quarter, the schema document,
+// the code lists of the entry form and the filing's working values. The ledger book owns it.
 #pragma once
 
 #include <optional>
@@ -63,15 +62,7 @@ struct LedgerState {
 
   // Exact code-set test of a 税目 against RecognizedItems.
   bool IsRecognized(std::string_view zspm_dm) const;
-  // RecognizedItems as SQL string literals joined by "," (the form the filing texts use).
-  std::string RecognizedText() const;
   void Reset();
 };
-
-LedgerState& Ledger();
-
-// The codes of a list of SQL string literals such as "'a','b'"; a plain code (no quotes)
-// stands for itself. Empty parts are dropped.
-std::vector<std::string> CodesOfQuotedList(std::string_view list);
 
 }  // namespace mbtq::ledger

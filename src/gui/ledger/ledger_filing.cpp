@@ -5,21 +5,10 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <exception>
 
-#include "core/base/log.h"
-#include "core/base/messages.h"
-#include "core/base/ui_port.h"
-#include "core/bureau/session.h"
-#include "core/bureau/settings.h"
-#include "core/ledger/filing_check.h"
-#include "core/ledger/filing_rate.h"
 #include "core/ledger/filing_sheet.h"
 #include "core/ledger/filing_subitem.h"
-#include "core/ledger/filing_upload.h"
-#include "core/platform/paths.h"
 #include "gui/kit/qt_text.h"
-#include "gui/kit/window_ref.h"
 #include "gui/ledger/ledger_window.h"
 
 namespace mbtq::gui {
@@ -59,40 +48,18 @@ void TfrmYhsTz::BuildSheetPage() {
 void TfrmYhsTz::bt_sbClick(QPushButton* sender) {
   const bool by_period = sender == bt_aqsb;
   Post([this, by_period] {
-    auto& state = ledger::Ledger();
-    if (!ledger::CheckFilingSelection(state, by_period, &book_.table)) return;
+    if (!book_.CheckFiling(by_period)) return;
     QPushButton* const actions[] = {bt_search, bt_out, bt_in, bt_aqsb, bt_acsb};
     for (QPushButton* b : actions) SetButtonState(b, false);
-    bool generated = false;
-    try {
-      const base::Json* zspmxx = nullptr;
-      if (auto* shared = bureau::Session().Shared(); shared && shared->jsStampItems)
-        zspmxx = base::MemberOf(*shared->jsStampItems, "zspmxx");
-      ledger::FilingInput input;
-      input.template_file =
-          bureau::AppDir() / "template" / std::string(ledger::kFilingTemplateName);
-      input.work_dir = platform::PerUserDir();
-      input.by_period = by_period;
-      input.zspmxx = zspmxx;
-      input.lookup = ledger::SessionRateLookup();
-      generated = ledger::GenerateFilingSheet(book_, input, &state);
-    } catch (const std::exception& e) {
-      base::ReportError(std::string("生成申报数据失败！") + e.what());
-    }
+    const bool generated = book_.GenerateFiling(by_period);
     for (QPushButton* b : actions) SetButtonState(b, true);
-    base::Ui().ShowWaitMsg("");
     if (generated) LoadFilingSheet();
   });
 }
 
 void TfrmYhsTz::LoadFilingSheet() {
-  std::string error;
-  std::unique_ptr<sheet::Workbook> book =
-      ledger::LoadFilingSheet(ledger::Ledger().CurrentFiling, &error);
-  if (!book) {
-    base::ShowMsg(RefOf(this), "生成申报数据失败，模板文件有误！" + error);
-    return;
-  }
+  std::unique_ptr<sheet::Workbook> book = book_.OpenFilingSheet();
+  if (!book) return;
   cbb_list->hide();
   filing_book_ = std::move(book);
   dxExcel_->SetWorkbook(filing_book_);
@@ -117,7 +84,7 @@ void TfrmYhsTz::dxExcelActiveCellChanging(int row, int col) {
   const sheet::Sheet* sheet = dxExcel_->CurrentSheet();
   if (sheet == nullptr) return;
   const bool drop_down = dxExcel_->ActiveSheet() == 0 &&
-                         ledger::SubItemDropDownAt(*sheet, ledger::Ledger().SubItemRow, row, col);
+                         ledger::SubItemDropDownAt(*sheet, book_.State().SubItemRow, row, col);
   if (drop_down) {
     const QSignalBlocker quiet(cbb_list);
     cbb_list->setCurrentIndex(cbb_list->findText(Q(sheet->DisplayText(row, col))));
@@ -134,12 +101,7 @@ void TfrmYhsTz::dxExcelActiveCellChanging(int row, int col) {
 
 void TfrmYhsTz::cbb_listChange() {
   if (!filing_book_ || cbb_list->currentIndex() < 0) return;
-  const std::string swjg = bureau::Session().Enterprise().swjgdm;
-  ledger::ChooseSubItem(&ledger::Ledger(), filing_book_.get(),
-                        cbb_list->currentText().toStdString(),
-                        [&swjg](const std::string& zspm, const std::string& zszm) {
-                          return ledger::UnitTaxRate(zspm, zszm, swjg);
-                        });
+  book_.ChooseSubItem(filing_book_.get(), cbb_list->currentText().toStdString());
   const ledger::SelectionLabel label = ledger::SelectionText(
       filing_book_->GetSheet(0), dxExcel_->ActiveRow(), dxExcel_->ActiveCol());
   lbl_nr->setText(Q(label.text));
@@ -151,14 +113,9 @@ void TfrmYhsTz::bt_uploadClick() {
   uploading_ = true;
   bt_upload->setEnabled(false);  // a second click while the bureau answers files nothing twice
   cbb_list->hide();
-  const ledger::LedgerState snapshot = ledger::Ledger();
-  ledger::UploadInput input;
-  input.shown = filing_book_.get();
-  input.saved_dir = bureau::Session().SavedDir();
-  input.client_version = bureau::AppVersion();
   const std::shared_ptr<sheet::Workbook> keep = filing_book_;  // alive while events run
   QPointer<TfrmYhsTz> self(this);
-  ledger::UploadFiling(snapshot, input);
+  book_.Upload(filing_book_.get());
   if (!self) return;
   bt_upload->setEnabled(true);
   uploading_ = false;

@@ -1,6 +1,6 @@
 // The stamp-duty ledger window TfrmYhsTz: the entry page, the management page with the ledger
-// grid, and the sheet page of the filing. A thin view over core/ledger; made once per program
-// run and only hidden when closed.
+// grid, and the sheet page of the filing. A thin view over its ledger::LedgerBook; made once per
+// program run and only hidden when closed, so the book's state lives as long as the program.
 #pragma once
 
 #include <QCheckBox>
@@ -16,7 +16,7 @@
 #include <memory>
 
 #include "core/ledger/entry_form.h"
-#include "core/ledger/ledger_grid.h"
+#include "core/ledger/ledger_book.h"
 #include "core/ledger/ledger_query.h"
 #include "gui/kit/grid/grid_view.h"
 #include "gui/kit/launcher/form_launcher.h"
@@ -96,9 +96,10 @@ class TfrmYhsTz : public QWidget, public Published {
   void BuildManagementPage();
   void BuildSheetPage();
   void PlaceSubItemList();
-  void FirstShow();
-  void LoadSchemaAndLists();
-  bool LoadCodeTables();
+  // The first show's set-up of the grid and pickers; `fill_lists` fills the entry lists.
+  void SetUpFirstShow(bool fill_lists);
+  // Makes `page` current, or runs the page-change step when it already is.
+  void OpenPage(QWidget* page);
   void PageChanged();
   void BuildGrid();
   void FillCombo(QComboBox* combo, const std::vector<ledger::CodeOption>& options);
@@ -106,7 +107,6 @@ class TfrmYhsTz : public QWidget, public Published {
   void ComboChanged(QComboBox* combo);
   // Runs `job` on the main thread after the current event, unless the window is gone by then.
   void Post(std::function<void()> job);
-  std::vector<std::string> Authorities() const;
 
   ledger::LedgerBook book_;
   bool clear_on_entry_ = false;

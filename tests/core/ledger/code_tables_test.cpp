@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/db/database.h"
+#include "core/ledger/session_codes.h"
 #include "ledger_fixture.h"
 
 namespace mbtq::ledger {
@@ -11,7 +12,7 @@ namespace {
 using test::LedgerFixture;
 
 TEST_F(LedgerFixture, CodeTablesFillTheEntryLists) {
-  const LedgerState& s = Ledger();
+  const LedgerState& s = State();
   ASSERT_FALSE(s.StampItems.empty());
   for (const CodeOption& item : s.StampItems) {
     EXPECT_EQ(item.code.rfind("10111", 0), 0u) << item.code;
@@ -48,18 +49,12 @@ TEST_F(LedgerFixture, FailingQueryNamesItsNumberAndSkipsTheRest) {
   EXPECT_EQ(Messages().size(), 2u);
 }
 
-TEST(LedgerStateTest, QuotedListsAndExactRecognition) {
-  EXPECT_EQ(CodesOfQuotedList("'101110101','101110200'"),
-            (std::vector<std::string>{"101110101", "101110200"}));
-  EXPECT_EQ(CodesOfQuotedList("13301020000"), (std::vector<std::string>{"13301020000"}));
-  EXPECT_EQ(CodesOfQuotedList("'a''b'"), (std::vector<std::string>{"a'b"}));
-  EXPECT_TRUE(CodesOfQuotedList("").empty());
+TEST(LedgerStateTest, ExactRecognition) {
   LedgerState state;
   state.RecognizedItems = {"101110101"};
   EXPECT_TRUE(state.IsRecognized("101110101"));
   EXPECT_FALSE(state.IsRecognized("1011101"));  // a substring is no recognition
   EXPECT_FALSE(state.IsRecognized(""));
-  EXPECT_EQ(state.RecognizedText(), "'101110101'");
 }
 
 }  // namespace

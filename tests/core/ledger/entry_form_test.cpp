@@ -159,11 +159,11 @@ TEST(EntryFormTest, FieldEvents) {
 }
 
 TEST_F(LedgerFixture, SubItemChoicesStartEmpty) {
-  const auto choices = SubItemChoices(Ledger(), "101110200");
+  const auto choices = SubItemChoices(State(), "101110200");
   ASSERT_EQ(choices.size(), 5u);
   EXPECT_EQ(choices[0].code, "");
   EXPECT_EQ(choices[1].code, "101110201");
-  EXPECT_EQ(SubItemChoices(Ledger(), "101110103").size(), 1u);
+  EXPECT_EQ(SubItemChoices(State(), "101110103").size(), 1u);
 }
 
 TEST_F(LedgerFixture, SaveEntryWritesVisibleValuesOnly) {
@@ -218,7 +218,7 @@ TEST_F(LedgerFixture, CopyRowRefillsSubItemsAndCarriesNoIdentity) {
   ASSERT_TRUE(book_.table.Post());
   EntryForm form = NewEntryForm("2024-01-01");
   form.Find("sjjsrq")->checked = true;
-  CopyRowToEntry(book_.table, Ledger(), &form);
+  CopyRowToEntry(book_.table, State(), &form);
   EXPECT_EQ(form.Value("yspzmc"), "转让协议");
   EXPECT_EQ(form.Value("zspm_dm"), "101110200");
   EXPECT_EQ(form.Value("zszm_dm"), "101110203");

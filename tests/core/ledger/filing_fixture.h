@@ -35,8 +35,8 @@ class FilingFixture : public test::LedgerFixture {
   void SetUp() override {
     LedgerFixture::SetUp();
     if (HasFatalFailure()) return;
-    Ledger().QuarterStart = "2023-01-01";
-    Ledger().QuarterEnd = "2023-03-31";
+    State().QuarterStart = "2023-01-01";
+    State().QuarterEnd = "2023-03-31";
   }
 
   void Add(const Doc& d) {
@@ -55,9 +55,8 @@ class FilingFixture : public test::LedgerFixture {
   }
   // Every row of the enterprise, all ticked, in insertion order.
   void QueryAll() {
-    ASSERT_TRUE(
-        QueryLedger({true, true, true, true}, kDjxh, Ledger(), db::qryMain(), &book_.table));
-    SelectAll(true, &Ledger(), &book_.table);
+    ASSERT_TRUE(QueryLedger({true, true, true, true}, kDjxh, State(), db::qryMain(), &book_.table));
+    SelectAll(true, &State(), &book_.table);
   }
   std::vector<std::string> Ticked() {
     std::vector<std::string> uuids;

@@ -75,7 +75,7 @@ TEST_F(FilingFixture, CheckRefusesOrFiltersTheSelection) {
        {"无符合要求的申报数据。"},
        {}},
   };
-  Ledger().RecognizedItems = {"101110104"};
+  State().RecognizedItems = {"101110104"};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Exec("delete from SB_CXS_YHSLFSYXX");
@@ -83,11 +83,11 @@ TEST_F(FilingFixture, CheckRefusesOrFiltersTheSelection) {
       Add({"R" + std::to_string(i), "合同" + std::to_string(i), c.rows[i].second, c.rows[i].first,
            "10"});
     QueryAll();
-    Ledger().QuarterStart = c.start;
-    Ledger().QuarterEnd = c.end;
+    State().QuarterStart = c.start;
+    State().QuarterEnd = c.end;
     const size_t before = Messages().size();
     book_.table.MoveTo(0);
-    EXPECT_EQ(CheckFilingSelection(Ledger(), c.by_period, &book_.table), c.passes);
+    EXPECT_EQ(CheckFilingSelection(State(), c.by_period, &book_.table), c.passes);
     const std::vector<std::string> all = Messages();
     const std::vector<std::string> shown(all.begin() + static_cast<long>(before), all.end());
     EXPECT_EQ(shown, c.messages);
@@ -100,7 +100,7 @@ TEST_F(FilingFixture, CheckRefusesOrFiltersTheSelection) {
 }
 
 TEST_F(FilingFixture, MergesDocumentsAndWritesTheSheet) {
-  Ledger().RecognizedItems = {"101110104"};
+  State().RecognizedItems = {"101110104"};
   Add({"A1", "甲合同", "101110103", "2023-01-05", "100.1", "N1"});
   Add({"A2", "甲合同", "101110103", "2023-01-05", "200.205", "N1"});
   Add({"A3", "甲合同", "101110103", "2023-01-05", "5", "N2"});
@@ -111,8 +111,8 @@ TEST_F(FilingFixture, MergesDocumentsAndWritesTheSheet) {
   Add({"Z1", "零合同", "101110108", "2023-03-02", "0", "N5"});
   QueryAll();
   const Json zspmxx = Json::parse(R"({"101110104":[]})");
-  ASSERT_TRUE(GenerateFilingSheet(book_, Input(true, &zspmxx), &Ledger()));
-  const LedgerState& s = Ledger();
+  ASSERT_TRUE(GenerateFilingSheet(book_, Input(true, &zspmxx), &State()));
+  const LedgerState& s = State();
   EXPECT_TRUE(s.FilingByPeriod);
   EXPECT_EQ(s.SubItemRow, 0);
   EXPECT_EQ(s.CurrentFiling.aSssq_q, "2023-01-01");
@@ -219,15 +219,15 @@ TEST_F(FilingFixture, MergesDocumentsAndWritesTheSheet) {
 }
 
 TEST_F(FilingFixture, ZeroRowsOfRecognizedItemsAndTheSubItemChoice) {
-  Ledger().RecognizedItems = {"101110104", "101110200", "101110109", "101110999"};
+  State().RecognizedItems = {"101110104", "101110200", "101110109", "101110999"};
   Add({"P1", "承揽合同", "101110104", "2023-02-01", "10"});
   Add({"S1", "买卖一", "101110103", "2023-02-02", "10"});
   Add({"S2", "买卖二", "101110103", "2023-02-03", "20"});
   QueryAll();
   const Json zspmxx =
       Json::parse(R"({"101110104":[],"101110200":[],"101110109":[],"101110999":[]})");
-  ASSERT_TRUE(GenerateFilingSheet(book_, Input(true, &zspmxx), &Ledger()));
-  LedgerState& s = Ledger();
+  ASSERT_TRUE(GenerateFilingSheet(book_, Input(true, &zspmxx), &State()));
+  LedgerState& s = State();
   // 999 and 109 were inserted after 产权转移书据, which sits at sheet row 10 (index 9).
   EXPECT_EQ(s.SubItemRow, 9);
   const Json& rows = s.FilingDetails;
@@ -290,11 +290,11 @@ TEST_F(FilingFixture, ZeroRowsOfRecognizedItemsAndTheSubItemChoice) {
 TEST_F(FilingFixture, PerOccurrenceTakesTheSigningDateAsPeriod) {
   Add({"O1", "运输合同", "101110106", "2023-02-14", "1000"});
   QueryAll();
-  ASSERT_TRUE(GenerateFilingSheet(book_, Input(false), &Ledger()));
-  EXPECT_FALSE(Ledger().FilingByPeriod);
-  EXPECT_EQ(Ledger().CurrentFiling.aSssq_q, "2023-02-14");
-  EXPECT_EQ(Ledger().CurrentFiling.aSssq_z, "2023-02-14");
-  const Dump d = DumpOf(Ledger().CurrentFiling.aFile);
+  ASSERT_TRUE(GenerateFilingSheet(book_, Input(false), &State()));
+  EXPECT_FALSE(State().FilingByPeriod);
+  EXPECT_EQ(State().CurrentFiling.aSssq_q, "2023-02-14");
+  EXPECT_EQ(State().CurrentFiling.aSssq_z, "2023-02-14");
+  const Dump d = DumpOf(State().CurrentFiling.aFile);
   EXPECT_EQ(d.Text("印花税税源信息采集表", "D8"), "01|按次申报");
   EXPECT_EQ(d.Text("印花税税源信息采集表", "O8"), "0.3");
 }
@@ -302,8 +302,8 @@ TEST_F(FilingFixture, PerOccurrenceTakesTheSigningDateAsPeriod) {
 TEST_F(FilingFixture, AFaultyTemplateKeepsThePreviousGeneration) {
   Add({"K1", "运输合同", "101110106", "2023-02-14", "1000"});
   QueryAll();
-  ASSERT_TRUE(GenerateFilingSheet(book_, Input(true), &Ledger()));
-  const LedgerState before = Ledger();
+  ASSERT_TRUE(GenerateFilingSheet(book_, Input(true), &State()));
+  const LedgerState before = State();
   struct Case {
     const char* name;
     std::function<void(const fs::path&)> make;
@@ -323,13 +323,13 @@ TEST_F(FilingFixture, AFaultyTemplateKeepsThePreviousGeneration) {
     c.make(bad);
     FilingInput in = Input(false);
     in.template_file = bad;
-    EXPECT_FALSE(GenerateFilingSheet(book_, in, &Ledger()));
+    EXPECT_FALSE(GenerateFilingSheet(book_, in, &State()));
     EXPECT_EQ(Messages().back(), c.message);
     EXPECT_FALSE(ui_.wait_visible());
-    EXPECT_EQ(Ledger().FilingDetails, before.FilingDetails);
-    EXPECT_EQ(Ledger().FilingUuids, before.FilingUuids);
-    EXPECT_EQ(Ledger().CurrentFiling.aSssq_q, before.CurrentFiling.aSssq_q);
-    EXPECT_TRUE(Ledger().FilingByPeriod);
+    EXPECT_EQ(State().FilingDetails, before.FilingDetails);
+    EXPECT_EQ(State().FilingUuids, before.FilingUuids);
+    EXPECT_EQ(State().CurrentFiling.aSssq_q, before.CurrentFiling.aSssq_q);
+    EXPECT_TRUE(State().FilingByPeriod);
   }
 }
 

@@ -7,6 +7,7 @@
 #include "core/ledger/filing_check.h"
 #include "core/ledger/filing_request.h"
 #include "core/ledger/filing_upload.h"
+#include "core/ledger/session_codes.h"
 #include "filing_fixture.h"
 
 namespace mbtq::ledger {
@@ -44,8 +45,8 @@ class FilingUploadTest : public FilingFixture {
     bureau::Session().SetSavedDir(dir_ / "saved" / "qinghe");
     // The clerk is logged in: the tax types come from the bureau.
     ASSERT_TRUE(bureau::FetchTaxTypes(&error)) << error;
-    Ledger().RecognizedItems = bureau::BuildStampItems("yhslfsycj");
-    ASSERT_TRUE(Ledger().IsRecognized("101110104"));
+    State().RecognizedItems = RecognizedStampItems();
+    ASSERT_TRUE(State().IsRecognized("101110104"));
     ASSERT_EQ(Logins(), 1u);
 
     Add({"U1", "承揽合同", "101110104", "2023-01-10", "1000", "N1", "", "2023-01-10"});
@@ -64,11 +65,11 @@ class FilingUploadTest : public FilingFixture {
 
   size_t Logins() const { return sim_->Requests(kLoginPath).size(); }
   void Generate() {
-    ASSERT_TRUE(CheckFilingSelection(Ledger(), true, &book_.table));
+    ASSERT_TRUE(CheckFilingSelection(State(), true, &book_.table));
     const base::Json* zspmxx = base::MemberOf(*bureau::Session().Shared()->jsStampItems, "zspmxx");
-    ASSERT_TRUE(GenerateFilingSheet(book_, Input(true, zspmxx), &Ledger()));
+    ASSERT_TRUE(GenerateFilingSheet(book_, Input(true, zspmxx), &State()));
     std::string error;
-    shown_ = LoadFilingSheet(Ledger().CurrentFiling, &error);
+    shown_ = LoadFilingSheet(State().CurrentFiling, &error);
     ASSERT_TRUE(shown_) << error;
   }
   bool Upload() {
@@ -76,7 +77,7 @@ class FilingUploadTest : public FilingFixture {
     in.shown = shown_.get();
     in.saved_dir = bureau::Session().SavedDir();
     in.client_version = "3.1.0";
-    return UploadFiling(Ledger(), in);
+    return UploadFiling(State(), in);
   }
   // uuid -> sbrq, sssq_q, sssq_z
   std::map<std::string, std::vector<std::string>> Stamps() {
@@ -104,7 +105,7 @@ TEST_F(FilingUploadTest, AcceptedUploadStampsTheFiledRowsAndKeepsTheSheet) {
   EXPECT_EQ(Ticked(), (std::vector<std::string>{"U1", "U2", "U3", "U4", "U5"}));
   ASSERT_TRUE(Upload());
   EXPECT_FALSE(ui_.wait_visible());
-  const size_t rows = Ledger().FilingDetails.size();
+  const size_t rows = State().FilingDetails.size();
   EXPECT_EQ(Messages().back(), "数据上传成功！共  " + std::to_string(rows) + " 条数据");
 
   const std::vector<Json> posts = sim_->Requests(kUploadPath);
@@ -135,7 +136,7 @@ TEST_F(FilingUploadTest, AcceptedUploadStampsTheFiledRowsAndKeepsTheSheet) {
   }
   EXPECT_EQ(stamps.at("OLD")[0], "");
   // 未申报 no longer finds them.
-  ASSERT_TRUE(QueryLedger({true, false, true, true}, kDjxh, Ledger(), db::qryMain(), &book_.table));
+  ASSERT_TRUE(QueryLedger({true, false, true, true}, kDjxh, State(), db::qryMain(), &book_.table));
   EXPECT_EQ(Column("uuid"), (std::vector<std::string>{"OLD"}));
   ASSERT_TRUE(fs::exists(SavedSheet()));
   const Dump saved = DumpOf(SavedSheet());
@@ -161,14 +162,14 @@ TEST_F(FilingUploadTest, RefusedUploadsStampNothing) {
       {"dropped connection", Json{{"kind", "close"}}, [] {}, ""},
       {"not JSON", Json{{"kind", "body"}, {"body", "<html>oops</html>"}}, [] {},
        "服务器返回印花税税源信息采集信息有误1！"},
-      {"the stand-in's check", Json(), [] { Ledger().FilingDetails[0]["ynse"] = "99"; },
+      {"the stand-in's check", Json(), [this] { State().FilingDetails[0]["ynse"] = "99"; },
        "第1条采集信息的应纳税额（ynse）与计税金额×税率不符！"},
   };
   Generate();
-  const LedgerState generated = Ledger();
+  const LedgerState generated = State();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Ledger() = generated;
+    State() = generated;
     c.change();
     if (!c.fault.is_null()) {
       Json fault = c.fault;
@@ -192,7 +193,7 @@ TEST_F(FilingUploadTest, RefusedUploadsStampNothing) {
 TEST_F(FilingUploadTest, ChangedTicksStillStampTheGeneratedRows) {
   Generate();
   // After generation the clerk unticks U3 and ticks the old row.
-  SelectAll(false, &Ledger(), &book_.table);
+  SelectAll(false, &State(), &book_.table);
   const int uuid = book_.table.FieldIndex("uuid");
   for (int r = 0; r < book_.table.RecordCount(); ++r) {
     const std::string id = db::ValueText(book_.table.RecordAt(r)[uuid]);

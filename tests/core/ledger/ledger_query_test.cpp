@@ -15,7 +15,7 @@ class LedgerQueryTest : public test::LedgerFixture {
   void SetUp() override {
     LedgerFixture::SetUp();
     if (HasFatalFailure()) return;
-    Ledger().RecognizedItems = {"101110103"};
+    State().RecognizedItems = {"101110103"};
     // Signed inside the first quarter of 2023 or around it; filed or not; recognised or not.
     AddRow("A", "a 未申报 认定", "101110103", "2023-02-01", 100);
     AddRow("B", "b 已申报 认定", "101110103", "2023-02-02", 200, nullptr, "2023-04-10 09:00:00");
@@ -27,7 +27,7 @@ class LedgerQueryTest : public test::LedgerFixture {
   }
 
   std::vector<std::string> Query(const LedgerCriteria& c) {
-    EXPECT_TRUE(QueryLedger(c, kDjxh, Ledger(), db::qryMain(), &book_.table));
+    EXPECT_TRUE(QueryLedger(c, kDjxh, State(), db::qryMain(), &book_.table));
     std::vector<std::string> out;
     const auto uuids = Column("uuid");
     const auto ticks = Column("bz");
@@ -69,7 +69,7 @@ TEST_F(LedgerQueryTest, TickAndDateCombinations) {
 }
 
 TEST_F(LedgerQueryTest, NothingRecognisedFindsNoRecognisedRows) {
-  Ledger().RecognizedItems.clear();
+  State().RecognizedItems.clear();
   EXPECT_EQ(Query({true, true, true, false, std::nullopt, std::nullopt}), V{});
   EXPECT_EQ(Query({true, true, false, true, std::nullopt, std::nullopt}).size(), 6u);
 }
@@ -81,7 +81,7 @@ TEST_F(LedgerQueryTest, ValuesAreBoundNotPasted) {
   EXPECT_EQ(sql.params.size(), 5u);
   EXPECT_EQ(Query({true, true, true, true, std::nullopt, std::nullopt}).size(), 6u);
   EXPECT_TRUE(
-      QueryLedger({true, true, true, true}, "1' or '1'='1", Ledger(), db::qryMain(), &book_.table));
+      QueryLedger({true, true, true, true}, "1' or '1'='1", State(), db::qryMain(), &book_.table));
   EXPECT_EQ(book_.table.RecordCount(), 0);
 }
 
@@ -91,7 +91,7 @@ TEST_F(LedgerQueryTest, SelectionRulesFollowTheBoxes) {
   book_.table.MoveTo(2);
   const auto here = book_.table.GetBookmark();
   c.ysb = false;
-  ApplySelectionRules(c, Ledger(), &book_.table);
+  ApplySelectionRules(c, State(), &book_.table);
   EXPECT_EQ(book_.table.GetBookmark(), here);
   const auto uuids = Column("uuid");
   const auto ticks = Column("bz");
@@ -102,7 +102,7 @@ TEST_F(LedgerQueryTest, SelectionRulesFollowTheBoxes) {
 TEST_F(LedgerQueryTest, QueryErrorKeepsRowsSoFarAndNamesTheField) {
   // A text the date field cannot take.
   Exec("update SB_CXS_YHSLFSYXX set sjjsrq='not a date' where uuid='C'");
-  EXPECT_FALSE(QueryLedger({true, true, true, true}, kDjxh, Ledger(), db::qryMain(), &book_.table));
+  EXPECT_FALSE(QueryLedger({true, true, true, true}, kDjxh, State(), db::qryMain(), &book_.table));
   ASSERT_EQ(Messages().size(), 1u);
   EXPECT_EQ(Messages()[0].rfind("查询数据出错！sjjsrq\n", 0), 0u) << Messages()[0];
   // The rows found before C stay; C itself is not half-added.
@@ -115,7 +115,7 @@ TEST_F(LedgerQueryTest, QueryErrorKeepsRowsSoFarAndNamesTheField) {
 
 TEST_F(LedgerQueryTest, DeleteAsksWithTheCountAndRemovesTickedRows) {
   Query({true, true, true, true, std::nullopt, std::nullopt});
-  SelectAll(false, &Ledger(), &book_.table);
+  SelectAll(false, &State(), &book_.table);
   EXPECT_FALSE(DeleteTicked(db::qryMain(), &book_.table));  // nothing ticked: no question
   EXPECT_TRUE(ui_.messages().empty());
   for (int row : {0, 2, 4}) {
@@ -139,7 +139,7 @@ TEST_F(LedgerQueryTest, FailedDeleteKeepsEveryRow) {
   Exec(
       "CREATE TRIGGER keep BEFORE DELETE ON SB_CXS_YHSLFSYXX BEGIN SELECT "
       "RAISE(ABORT, 'kept'); END");
-  SelectAll(true, &Ledger(), &book_.table);
+  SelectAll(true, &State(), &book_.table);
   EXPECT_FALSE(DeleteTicked(db::qryMain(), &book_.table));
   EXPECT_EQ(Messages().back().rfind("删除数据出错！", 0), 0u);
   EXPECT_NE(Messages().back().find("kept"), std::string::npos);
@@ -148,9 +148,9 @@ TEST_F(LedgerQueryTest, FailedDeleteKeepsEveryRow) {
 
 TEST_F(LedgerQueryTest, TitleButtonTwiceSelectsThenClears) {
   Query({false, false, true, true, std::nullopt, std::nullopt});
-  EXPECT_TRUE(ToggleSelectAll(&Ledger(), &book_.table));
+  EXPECT_TRUE(ToggleSelectAll(&State(), &book_.table));
   for (const std::string& t : Column("bz")) EXPECT_EQ(t, "1");
-  EXPECT_FALSE(ToggleSelectAll(&Ledger(), &book_.table));
+  EXPECT_FALSE(ToggleSelectAll(&State(), &book_.table));
   for (const std::string& t : Column("bz")) EXPECT_EQ(t, "0");
 }
 

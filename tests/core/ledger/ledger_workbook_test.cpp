@@ -37,8 +37,7 @@ class LedgerWorkbookTest : public test::LedgerFixture {
   }
 
   void QueryAll() {
-    ASSERT_TRUE(
-        QueryLedger({true, true, true, true}, kDjxh, Ledger(), db::qryMain(), &book_.table));
+    ASSERT_TRUE(QueryLedger({true, true, true, true}, kDjxh, State(), db::qryMain(), &book_.table));
   }
   void Tick(const std::string& uuid, bool on) {
     const int field = book_.table.FieldIndex("uuid");
@@ -64,7 +63,7 @@ TEST_F(LedgerWorkbookTest, ExportWritesTickedRowsWithoutGapsAndReimportsNothing)
   AddRow("U3", "丙书据", "101110200", "2023-01-07", 30, "2023-01-07");
   Exec("update SB_CXS_YHSLFSYXX set zszm_dm='101110201' where uuid='U3'");
   QueryAll();
-  SelectAll(true, &Ledger(), &book_.table);
+  SelectAll(true, &State(), &book_.table);
   Tick("U2", false);
   fs::path written;
   ASSERT_TRUE(
@@ -175,7 +174,7 @@ fs::path WriteErrorTable(const fs::path& dir, const std::string& name, const std
 TEST_F(LedgerWorkbookTest, ErrorTableGivesTheExactReport) {
   AddRow("EX1", "重复合同", "101110103", "2023-01-05", 800);
   AddRow("OTHER", "他户", "101110103", "2023-01-05", 5, nullptr, nullptr, "X", "Y");
-  const std::string relief = Ledger().Reliefs.at(0).jmxzdm;
+  const std::string relief = State().Reliefs.at(0).jmxzdm;
   const fs::path file = WriteErrorTable(dir_.path(), "errors.xlsx", "印花税台账信息", relief);
   const ImportOutcome outcome = Import(file);
   const std::string expected =
@@ -220,7 +219,7 @@ TEST_F(LedgerWorkbookTest, ErrorTableGivesTheExactReport) {
 }
 
 TEST_F(LedgerWorkbookTest, HiddenOrMisnamedFirstSheetIsRefused) {
-  const std::string relief = Ledger().Reliefs.at(0).jmxzdm;
+  const std::string relief = State().Reliefs.at(0).jmxzdm;
   for (const auto& [caption, mode] : std::vector<std::pair<std::string, std::string>>{
            {"印花税台账", "visible"}, {"印花税台账信息", "hidden"}}) {
     const fs::path file = WriteErrorTable(dir_.path(), "bad.xlsx", caption, relief, mode);
@@ -234,7 +233,7 @@ TEST_F(LedgerWorkbookTest, HiddenOrMisnamedFirstSheetIsRefused) {
 TEST_F(LedgerWorkbookTest, FailingInsertLeavesTheTableUnchanged) {
   AddRow("EX1", "原有", "101110103", "2023-01-05", 1);
   const fs::path file =
-      WriteErrorTable(dir_.path(), "e.xlsx", "印花税台账信息", Ledger().Reliefs.at(0).jmxzdm);
+      WriteErrorTable(dir_.path(), "e.xlsx", "印花税台账信息", State().Reliefs.at(0).jmxzdm);
   ASSERT_EQ(Import(file).imported, 5);
   Exec(
       "CREATE TRIGGER refuse BEFORE INSERT ON SB_CXS_YHSLFSYXX WHEN NEW.yspzmc='他户标识' "
@@ -249,7 +248,7 @@ TEST_F(LedgerWorkbookTest, FailingInsertLeavesTheTableUnchanged) {
 
 TEST_F(LedgerWorkbookTest, RowsMarkedAsPresentAreNotSaved) {
   const fs::path file =
-      WriteErrorTable(dir_.path(), "e.xlsx", "印花税台账信息", Ledger().Reliefs.at(0).jmxzdm);
+      WriteErrorTable(dir_.path(), "e.xlsx", "印花税台账信息", State().Reliefs.at(0).jmxzdm);
   ASSERT_EQ(Import(file).imported, 5);
   book_.table.First();
   book_.table.Edit();
