@@ -9,11 +9,12 @@
 
 #include "core/ledger/ledger_state.h"
 #include "core/sheet/workbook.h"
+#include "core/workbook/registry/templates.h"
 
 namespace mbtq::ledger {
 
 // The saved folder's title of the collection sheet.
-inline constexpr char kFilingSavedTitle[] = "印花税税源信息采集模板";
+inline constexpr const auto& kFilingSavedTitle = workbook::kStampTitle;
 
 // <saved>/印花税税源信息采集模板/<SafeFileName(sssq_q_sssq_z)>/save.xlsx
 std::filesystem::path SavedSheetPath(const std::filesystem::path& saved_dir,

@@ -6,6 +6,7 @@
 
 #include "core/base/log.h"
 #include "core/base/text_utils.h"
+#include "core/workbook/registry/column_titles.h"
 
 namespace mbtq::pickers {
 namespace {
@@ -35,14 +36,14 @@ int CompareDates(const CivilDate& a, const CivilDate& b) {
 }
 
 bool SourceValidOn(const Json& record, const CivilDate& day, const base::Clock& clock) {
-  const CivilDate from = DateOr(Text(record, "有效期起"), base::LocalNow(clock));
-  const CivilDate to = DateOr(Text(record, "有效期止"), ZeroDate());
+  const CivilDate from = DateOr(Text(record, workbook::kColValidFrom), base::LocalNow(clock));
+  const CivilDate to = DateOr(Text(record, workbook::kColValidTo), ZeroDate());
   return CompareDates(from, day) <= 0 && CompareDates(to, day) >= 0;
 }
 
 bool SourceFitsForm(const Json& record, std::string_view sbbddm) {
-  const std::string category = Text(record, "污染物类别");
-  const bool sampling = EqualsNoCase(Text(record, "排放量计算方法"), "5");
+  const std::string category = Text(record, workbook::kColPollutantClass);
+  const bool sampling = EqualsNoCase(Text(record, workbook::kColEmissionMethod), "5");
   if (EqualsNoCase(sbbddm, "hbsdqsjsb"))
     return (EqualsNoCase(category, "W") || EqualsNoCase(category, "A")) && !sampling;
   if (EqualsNoCase(sbbddm, "hbsgfjsb")) return EqualsNoCase(category, "S") && !sampling;
@@ -58,8 +59,8 @@ bool SourceInPeriod(const Json& record, std::string_view sssq_q, std::string_vie
   if (!base::ParseDate(sssq_q, &q) || !base::ParseDate(sssq_z, &z)) return false;
   const CivilDate first{q.year, q.month, 1};
   const CivilDate last{z.year, z.month, base::DaysInMonth(z.year, z.month)};
-  const CivilDate from = DateOr(Text(record, "有效期起"), base::LocalNow(clock));
-  const CivilDate to = DateOr(Text(record, "有效期止"), ZeroDate());
+  const CivilDate from = DateOr(Text(record, workbook::kColValidFrom), base::LocalNow(clock));
+  const CivilDate to = DateOr(Text(record, workbook::kColValidTo), ZeroDate());
   return CompareDates(from, last) <= 0 && CompareDates(to, first) >= 0;
 }
 

@@ -8,6 +8,7 @@
 #include "core/bureau/saved_env_rows.h"
 #include "core/pickers/env_source_filter.h"
 #include "core/pickers/number_text.h"
+#include "core/workbook/registry/column_titles.h"
 
 namespace mbtq::pickers {
 namespace {
@@ -15,7 +16,7 @@ namespace {
 using base::Json;
 
 constexpr char kWasteForm[] = "hbsgfjsb";
-constexpr char kWasteUseKey[] = "固废综合利用情况";
+constexpr const auto& kWasteUseKey = workbook::kColWasteUse;
 constexpr int kQuickFirstWidth = 20;
 constexpr int kSingleFirstWidth = 5;
 

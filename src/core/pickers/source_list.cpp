@@ -5,6 +5,7 @@
 #include "core/base/case_fold.h"
 #include "core/base/text_utils.h"
 #include "core/bureau/env_rows.h"
+#include "core/workbook/registry/column_titles.h"
 
 namespace mbtq::pickers {
 namespace {
@@ -13,39 +14,44 @@ using Columns = std::vector<SourceColumn>;
 
 const Columns& AirWater() {
   static const Columns columns = {
-      {"排放口税源编号", 200, "税源编号", false},
-      {"税源有效期起", 120, "有效期起", false},
-      {"税源有效期止", 120, "有效期止", false},
-      {"征收品目", 200, "污染物名称", true},
-      {"征收子目", 200, "征收子目", true},
-      {"污染物排放量计算方法", 200, "排放量计算方法", true},
-      {"排放口编号", 150, "排放口编号", false},
-      {"排放口名称", 200, "排放口名称", false},
+      {"排放口税源编号", 200, workbook::kColTaxSourceNo, false},
+      {"税源有效期起", 120, workbook::kColValidFrom, false},
+      {"税源有效期止", 120, workbook::kColValidTo, false},
+      {"征收品目", 200, workbook::kColPollutantName, true},
+      {"征收子目", 200, workbook::kColLevySubitem, true},
+      {"污染物排放量计算方法", 200, workbook::kColEmissionMethod, true},
+      {"排放口编号", 150, workbook::kColOutletNo, false},
+      {"排放口名称", 200, workbook::kColOutletName, false},
   };
   return columns;
 }
 
 const Columns& SolidWaste() {
   static const Columns columns = {
-      {"排放口税源编号", 200, "税源编号", false}, {"税源有效期起", 120, "有效期起", false},
-      {"税源有效期止", 120, "有效期止", false},   {"征收品目", 200, "污染物名称", true},
-      {"征收子目", 200, "征收子目", true},        {"贮存情况", 200, "固废贮存情况", false},
-      {"处置情况", 200, "固废处置情况", false},   {"综合利用情况", 200, "固废综合利用情况", true},
-      {"排放口编号", 200, "排放口编号", false},   {"排放口名称", 200, "排放口名称", false},
+      {"排放口税源编号", 200, workbook::kColTaxSourceNo, false},
+      {"税源有效期起", 120, workbook::kColValidFrom, false},
+      {"税源有效期止", 120, workbook::kColValidTo, false},
+      {"征收品目", 200, workbook::kColPollutantName, true},
+      {"征收子目", 200, workbook::kColLevySubitem, true},
+      {"贮存情况", 200, workbook::kColWasteStorage, false},
+      {"处置情况", 200, workbook::kColWasteDisposal, false},
+      {"综合利用情况", 200, workbook::kColWasteUse, true},
+      {"排放口编号", 200, workbook::kColOutletNo, false},
+      {"排放口名称", 200, workbook::kColOutletName, false},
   };
   return columns;
 }
 
 const Columns& Noise() {
   static const Columns columns = {
-      {"排放口税源编号", 200, "税源编号", false},
-      {"税源有效期起", 120, "有效期起", false},
-      {"税源有效期止", 120, "有效期止", false},
-      {"是否昼夜产生", 100, "噪声昼夜产生", false},
-      {"标准值--昼间（6时至22时）", 200, "噪声标准值_昼间", false},
-      {"标准值--夜间（22时至次日6时）", 200, "噪声标准值_夜间", false},
-      {"排放口编号", 200, "排放口编号", false},
-      {"排放口名称", 200, "排放口名称", false},
+      {"排放口税源编号", 200, workbook::kColTaxSourceNo, false},
+      {"税源有效期起", 120, workbook::kColValidFrom, false},
+      {"税源有效期止", 120, workbook::kColValidTo, false},
+      {"是否昼夜产生", 100, workbook::kColNoiseDayNight, false},
+      {"标准值--昼间（6时至22时）", 200, workbook::kColNoiseStandardDay, false},
+      {"标准值--夜间（22时至次日6时）", 200, workbook::kColNoiseStandardNight, false},
+      {"排放口编号", 200, workbook::kColOutletNo, false},
+      {"排放口名称", 200, workbook::kColOutletName, false},
   };
   return columns;
 }

@@ -141,7 +141,7 @@ TEST_F(EditorChoiceTest, ListCodesOnTheShippedTables) {
   EXPECT_FALSE(CodeTableList("nosuchcode", c).prepared);
   EXPECT_NE(Log().find("内部选择数据项未设置：nosuchcode"), std::string::npos);
   // Stamp items: "aq" offers only the recognised ones, never an excluded code.
-  c.title = "印花税税源信息采集模板";
+  c.kind = TemplateKindOf("印花税税源信息采集模板");
   c.stamp_items = {"101110101", "101110104"};
   c.qualifier = "aq";
   sheet::Workbook stamp_book;

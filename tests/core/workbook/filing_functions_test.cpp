@@ -124,8 +124,8 @@ TEST(FilingFunctionsTest, FunctionsFindTheirTemplateMapQueriesAndButtons) {
       continue;
     }
     ASSERT_NE(function, nullptr);
-    EXPECT_EQ(function->title, c.title);
-    EXPECT_EQ(std::string(function->column_map), c.map);
+    EXPECT_EQ(function->title(), c.title);
+    EXPECT_EQ(std::string(function->column_map()), c.map);
     EXPECT_EQ(function->queries, c.queries);
     EXPECT_EQ(function->extra, c.extra);
     EXPECT_EQ(function->row_limit, c.row_limit);

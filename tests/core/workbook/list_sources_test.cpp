@@ -52,7 +52,7 @@ TEST(ListSourcesTest, CodesGiveListsWhereTheyApply) {
       {"tdnsrlx", "城镇土地使用税采集模板", "s", "cztdsyssycj", ListSource::kFallback},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ListSourceOf(c.pzdm, c.title, c.sheet, c.sbxmdm), c.expected)
+    EXPECT_EQ(ListSourceOf(c.pzdm, TemplateKindOf(c.title), c.sheet, c.sbxmdm), c.expected)
         << c.pzdm << " on " << c.title << " / " << c.sheet;
   }
 }

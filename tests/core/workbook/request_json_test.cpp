@@ -152,6 +152,7 @@ TEST_F(RequestTest, MissingEntriesAndEmptySheets) {
   r = BuildJsonRequest(book, context);
   EXPECT_EQ(r.message, "生成请求信息出错，无法定位行，请联系客服热线4000-000000！");
   context.title = "企业所得税分配表";
+  context.kind = TemplateKindOf(context.title);
   r = BuildJsonRequest(book, context);
   EXPECT_EQ(r.message, "生成JSON请求信息出错，无法定位，请联系客服热线4000-000000！");
 }

@@ -54,10 +54,10 @@ TEST(ValueEntryTest, NumberEntriesStoreNumbersOrRefuse) {
 }
 
 TEST(ValueEntryTest, ChoicesWriteTheirCode) {
-  EXPECT_EQ(ListChoiceValue("01=居民身份证", true, "房产税模板"), "01");
-  EXPECT_EQ(ListChoiceValue("10101=增值税", true, "委托代征"), "10101|增值税");
-  EXPECT_EQ(ListChoiceValue("Y", false, "房产税模板"), "Y");
-  EXPECT_EQ(ListChoiceValue("a=b", false, "房产税模板"), "a=b");
+  EXPECT_EQ(ListChoiceValue("01=居民身份证", true, TemplateKind::kProperty), "01");
+  EXPECT_EQ(ListChoiceValue("10101=增值税", true, TemplateKind::kEntrusted), "10101|增值税");
+  EXPECT_EQ(ListChoiceValue("Y", false, TemplateKind::kProperty), "Y");
+  EXPECT_EQ(ListChoiceValue("a=b", false, TemplateKind::kProperty), "a=b");
   const std::vector<std::string> options = {"0010129901|SXA031900601=[其他][其他]", "02=乙",
                                             "03=丙"};
   EXPECT_EQ(CurrentChoice(options, true, false, "02|乙"), 1);

@@ -15,6 +15,7 @@ using base::Json;
 FilingContext Context(const std::string& title, const Json& check, const char* map = "") {
   FilingContext context;
   context.title = title;
+  context.kind = TemplateKindOf(title);
   context.entry = Json{{"check", check}};
   context.column_map = base::SplitText(map, ";");
   context.sssq_q = "2026-10-01";

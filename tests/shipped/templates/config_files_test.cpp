@@ -144,8 +144,8 @@ TEST(ConfigFiles, ListCodesGiveListsOnTheirTemplates) {
         const std::string code = e["pzdm"].get<std::string>();
         SCOPED_TRACE(title + " / " + sheet + " / " + code + " at column " +
                      std::to_string(ColumnsOf(CellsOf(e)[0])[0]));
-        const ListSource source =
-            mbtq::workbook::ListSourceOf(code, title, sheet, function->sbxmdm);
+        const ListSource source = mbtq::workbook::ListSourceOf(
+            code, mbtq::workbook::TemplateKindOf(title), sheet, function->sbxmdm);
         EXPECT_NE(source, ListSource::kNone);
         if (source == ListSource::kFallback) {
           EXPECT_TRUE(fallback.contains(code) && !fallback[code].empty());
@@ -164,7 +164,7 @@ TEST(ConfigFiles, ConfiguredCellsAreOpen) {
     const auto* function = mbtq::workbook::FilingFunctionOfTitle(title);
     ASSERT_NE(function, nullptr) << title;
     std::map<int, std::string> titles;
-    for (const auto& [col, heading] : test::SplitColumnMap(function->column_map))
+    for (const auto& [col, heading] : test::SplitColumnMap(function->column_map()))
       titles.emplace(col, heading);
     const std::string file = test::TemplateFileOf(title);
     auto book = test::LoadTemplate(file);
@@ -199,7 +199,7 @@ TEST(ConfigFiles, ReliefCodesGoIntoTheReliefColumn) {
     const auto* function = mbtq::workbook::FilingFunctionOfTitle(title);
     ASSERT_NE(function, nullptr) << title;
     std::map<int, std::string> titles;
-    for (const auto& [col, heading] : test::SplitColumnMap(function->column_map))
+    for (const auto& [col, heading] : test::SplitColumnMap(function->column_map()))
       titles.emplace(col, heading);
     for (const auto& [sheet, list] : entry["infile"].items()) {
       for (const auto& e : list) {

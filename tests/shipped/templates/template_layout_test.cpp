@@ -154,10 +154,10 @@ TEST(TemplateLayout, FunctionsUseTheCheckedMaps) {
   int with_map = 0;
   for (const auto& t : test::TemplateSheets()) {
     const auto* function = mbtq::workbook::FilingFunctionOfTitle(t.title);
-    if (function == nullptr || std::string_view(function->column_map).empty()) continue;
-    if (t.column_map != function->column_map) continue;
+    if (function == nullptr || std::string_view(function->column_map()).empty()) continue;
+    if (t.column_map != function->column_map()) continue;
     ++with_map;
-    EXPECT_EQ(function->file, t.file) << t.title;
+    EXPECT_EQ(function->file(), t.file) << t.title;
   }
   EXPECT_EQ(with_map, 12);
 }

@@ -106,7 +106,7 @@ const std::vector<TemplateSheet>& TemplateSheets() {
 
 std::string TemplateFileOf(const std::string& title) {
   const auto* function = mbtq::workbook::FilingFunctionOfTitle(title);
-  return function ? std::string(function->file) : std::string();
+  return function ? std::string(function->file()) : std::string();
 }
 
 std::filesystem::path DistDir() { return std::filesystem::u8path(MBTQ_DIST); }

@@ -10,15 +10,14 @@
 #include "core/workbook/address/cell_values.h"
 #include "core/workbook/address/list_sources.h"
 #include "core/workbook/address/option_lists.h"
+#include "core/workbook/registry/column_titles.h"
 
 namespace mbtq::workbook {
 namespace {
 
 using base::Json;
 
-constexpr std::string_view kEntrusted = "委托代征";
-constexpr std::string_view kStampTitle = "印花税税源信息采集模板";
-constexpr std::string_view kEnvSourcesTitle = "环保税税源采集模板";
+using K = TemplateKind;
 
 std::string RowText(const ListContext& c, std::string_view title) {
   return c.sheet ? FirstPiece(RowCellText(*c.sheet, c.row, title)) : std::string();
@@ -108,19 +107,20 @@ ListResult ReliefList(const db::Dataset* data, bool with_item) {
 }
 
 std::optional<ListResult> ZspmList(const ListContext& c) {
-  if (c.title == kEntrusted) {
+  if (c.kind == K::kEntrusted) {
     const Json* item = EntrustedItem(c);
     return Options(
         BureauPairs(item ? base::MemberOf(*item, "zspmlist") : nullptr, "zspm_dm", "zspmmc"));
   }
-  if (c.title == "代收代缴车船税" || base::EqualsNoCase(c.sbxmdm, "ccssyxxcj")) {
-    ZspmScope scope = c.title == "车辆税源信息采集"   ? ZspmScope::kVehicles
-                      : c.title == "船舶税源信息采集" ? ZspmScope::kVessels
-                                                      : ZspmScope::kItem;
+  if (c.kind == K::kVehicleTaxWithholding || base::EqualsNoCase(c.sbxmdm, "ccssyxxcj")) {
+    ZspmScope scope = c.kind == K::kVehicles  ? ZspmScope::kVehicles
+                      : c.kind == K::kVessels ? ZspmScope::kVessels
+                                              : ZspmScope::kItem;
     return RunSql(c, ZspmListSql("10114", scope));
   }
-  if (c.title == "代扣代缴") return RunSql(c, ZspmListSql(LetterText(c, 3), ZspmScope::kItem));
-  if (c.title == kStampTitle) {
+  if (c.kind == K::kWithholdingReport)
+    return RunSql(c, ZspmListSql(LetterText(c, 3), ZspmScope::kItem));
+  if (c.kind == K::kStamp) {
     return RunSql(c, ZspmListSql("10111",
                                  c.qualifier == "aq" ? ZspmScope::kStampRecognised
                                                      : ZspmScope::kStampUnrecognised,
@@ -130,13 +130,13 @@ std::optional<ListResult> ZspmList(const ListContext& c) {
 }
 
 std::optional<ListResult> ListOf(std::string_view pzdm, const ListContext& c) {
-  if (pzdm == "zsxm" && c.title == kEntrusted)
+  if (pzdm == "zsxm" && c.kind == K::kEntrusted)
     return Options(BureauPairs(AnswerMember(c, "zsxm"), "dzszjfj", "zsxmjc"));
   if (const char* sql = FixedListSql(pzdm)) return RunSql(c, {sql, {}});
   if (const char* option = SingleOption(pzdm)) return Options({option});
   if (pzdm == "zspm") return ZspmList(c);
   if (pzdm == "zspm_sl") {
-    if (c.title == kEntrusted) {
+    if (c.kind == K::kEntrusted) {
       std::vector<std::string> options;
       const Json* item = EntrustedItem(c);
       const Json* list = item ? base::MemberOf(*item, "zspmlist") : nullptr;
@@ -144,36 +144,35 @@ std::optional<ListResult> ListOf(std::string_view pzdm, const ListContext& c) {
         for (const Json& entry : *list) options.push_back(base::MemberText(entry, "slhdwse"));
       return Options(std::move(options));
     }
-    if (c.title == "代扣代缴") return RunSql(c, ZspmRateListSql(LetterText(c, 4)), true);
+    if (c.kind == K::kWithholdingReport) return RunSql(c, ZspmRateListSql(LetterText(c, 4)), true);
     return std::nullopt;
   }
   if (pzdm == "tddj") {
-    return RunSql(c,
-                  LandGradeListSql(RowText(c, "土地坐落地址（行政区划）"),
-                                   RowText(c, "土地坐落地址（所处街乡）"), RowText(c, "有效期起")));
+    return RunSql(c, LandGradeListSql(RowText(c, kColLandDistrict), RowText(c, kColLandStreet),
+                                      RowText(c, kColValidFrom)));
   }
   if (pzdm == "swlzl") {
-    if (c.title == kEnvSourcesTitle && RowText(c, "污染物类别") == "W")
+    if (c.kind == K::kEnvSources && RowText(c, kColPollutantClass) == "W")
       return RunSql(c, {kWaterKindListSql, {}});
     return std::nullopt;
   }
   if (pzdm == "wlwmc") {
-    if (c.title != kEnvSourcesTitle) return std::nullopt;
-    auto sql = PollutantListSql(RowText(c, "污染物类别"), RowText(c, "水污染物种类"));
+    if (c.kind != K::kEnvSources) return std::nullopt;
+    auto sql = PollutantListSql(RowText(c, kColPollutantClass), RowText(c, kColWaterPollutantKind));
     if (!sql) return std::nullopt;
     return RunSql(c, *sql);
   }
   if (pzdm == "zszm_dm") {
-    if (c.title == kEnvSourcesTitle)
-      return RunSql(c, SubItemDetailListSql(RowText(c, "污染物名称"), c.authorities));
-    if (c.title == kStampTitle)
-      return RunSql(c, SubItemDetailListSql(RowText(c, "税目"), c.authorities));
+    if (c.kind == K::kEnvSources)
+      return RunSql(c, SubItemDetailListSql(RowText(c, kColPollutantName), c.authorities));
+    if (c.kind == K::kStamp)
+      return RunSql(c, SubItemDetailListSql(RowText(c, kColTaxItem), c.authorities));
     return std::nullopt;
   }
   if (pzdm == "jmxz") {
-    if (c.title == kEntrusted)
+    if (c.kind == K::kEntrusted)
       return Options(BureauPairs(AnswerMember(c, "jmxz"), "jmxz_dm", "jmxm_mc"));
-    if (base::EqualsNoCase(c.sbxmdm, "ccssyxxcj") || c.title == kStampTitle)
+    if (base::EqualsNoCase(c.sbxmdm, "ccssyxxcj") || c.kind == K::kStamp)
       return ReliefList(c.code_a, true);
     return std::nullopt;
   }
@@ -194,7 +193,7 @@ std::optional<ListResult> ListOf(std::string_view pzdm, const ListContext& c) {
 
 ListResult CodeTableList(std::string_view pzdm, const ListContext& context) {
   const std::string caption = context.sheet ? context.sheet->caption() : std::string();
-  if (ListSourceOf(pzdm, context.title, caption, context.sbxmdm) == ListSource::kNone) return {};
+  if (ListSourceOf(pzdm, context.kind, caption, context.sbxmdm) == ListSource::kNone) return {};
   return ListOf(pzdm, context).value_or(ListResult{});
 }
 

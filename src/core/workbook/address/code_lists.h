@@ -10,12 +10,13 @@
 #include "core/base/json.h"
 #include "core/db/dataset.h"
 #include "core/sheet/workbook.h"
+#include "core/workbook/registry/templates.h"
 
 namespace mbtq::workbook {
 
 // What a list may draw on, as the window holds it.
 struct ListContext {
-  std::string_view title;   // template title
+  TemplateKind kind = TemplateKind::kNone;
   std::string_view sbxmdm;  // the function
   const sheet::Sheet* sheet = nullptr;
   int row = -1;                          // the active row (0-based)

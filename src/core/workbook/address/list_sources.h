@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "core/workbook/registry/templates.h"
+
 namespace mbtq::workbook {
 
 enum class ListSource {
@@ -16,9 +18,9 @@ enum class ListSource {
   kFallback      // the code's array in valself.json
 };
 
-// The source of list code `pzdm` in a cell of `sheet` on the template titled `title`, opened
+// The source of list code `pzdm` in a cell of `sheet` on the template of `kind`, opened
 // for the function `sbxmdm`.
-ListSource ListSourceOf(std::string_view pzdm, std::string_view title, std::string_view sheet,
+ListSource ListSourceOf(std::string_view pzdm, TemplateKind kind, std::string_view sheet,
                         std::string_view sbxmdm);
 
 }  // namespace mbtq::workbook

@@ -13,6 +13,7 @@ namespace mbtq::workbook {
 FilingContext BookFilingContext(const ReportBook& book) {
   FilingContext context;
   context.title = book.sTemplateTitle();
+  context.kind = book.kind();
   context.sbxmdm = book.sbxmdm();
   context.sbbddm = book.sbbddm();
   context.sssq_q = book.sssq_q();
@@ -27,9 +28,8 @@ FilingContext BookFilingContext(const ReportBook& book) {
   context.entry = book.jsTemplate();
   if (db::Dataset* config = db::qryPzConfig(); config && !book.sPzSbxmdm().empty())
     context.config = ConfigRowsOf(*config);
-  if (const FilingFunction* function = book.Function();
-      function && function->column_map && *function->column_map)
-    context.column_map = base::SplitText(function->column_map, ";");
+  if (const FilingFunction* function = book.Function(); function && *function->column_map())
+    context.column_map = base::SplitText(function->column_map(), ";");
   return context;
 }
 

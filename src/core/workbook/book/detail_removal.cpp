@@ -4,6 +4,7 @@
 
 #include "core/base/text_utils.h"
 #include "core/workbook/address/cell_values.h"
+#include "core/workbook/registry/column_titles.h"
 
 namespace mbtq::workbook {
 namespace {
@@ -16,7 +17,7 @@ bool Listed(const std::vector<std::string>& numbers, const std::string& text) {
 
 std::vector<std::string> DetailNumbers(const sheet::Sheet& main, int top, int bottom) {
   // The stamp template keeps 序号 in its first column; the column map says so when loaded.
-  const int mapped = ColumnIndexOf("序号");
+  const int mapped = ColumnIndexOf(kColNo);
   const int col = mapped >= 0 ? mapped : 0;
   std::vector<std::string> numbers;
   for (int row = std::max(top, 0); row <= bottom; ++row) {

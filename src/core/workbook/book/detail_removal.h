@@ -9,12 +9,9 @@
 
 #include "core/base/json.h"
 #include "core/sheet/workbook.h"
+#include "core/workbook/registry/templates.h"  // the stamp-duty sheet captions
 
 namespace mbtq::workbook {
-
-inline constexpr std::string_view kStampMainSheet = "印花税税源信息采集表";
-inline constexpr std::string_view kSettlementSheet = "实际结算信息";
-inline constexpr std::string_view kCounterpartySheet = "对方书立人信息";
 
 // The trimmed, non-empty 序号 of the main rows top..bottom (0-based), in row order.
 std::vector<std::string> DetailNumbers(const sheet::Sheet& main, int top, int bottom);

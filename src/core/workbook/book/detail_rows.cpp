@@ -6,6 +6,7 @@
 #include "core/base/text_utils.h"
 #include "core/bureau/session.h"
 #include "core/workbook/address/cell_values.h"
+#include "core/workbook/registry/column_titles.h"
 
 namespace mbtq::workbook {
 namespace {
@@ -89,24 +90,24 @@ std::string ElementText(const Json& element, std::string_view field) {
 
 void SumUpSettlement(sheet::Sheet& main, const MainRow& at, const Json& rows, double sum) {
   if (rows.empty()) {
-    for (const char* title : {"实际结算日期", "实际结算金额", "计税金额"})
+    for (const char* title : {kColSettlementDate, kColSettlementAmount, kColTaxableAmount})
       SetByTitle(main, at.row, title, {});
     return;
   }
-  SetByTitle(main, at.row, "实际结算日期",
+  SetByTitle(main, at.row, kColSettlementDate,
              rows.size() == 1 ? ElementText(rows[0], "sjjsrq") : at.sssq_z);
   const std::string amount = base::FormatRounded(2, sum);
-  SetByTitle(main, at.row, "实际结算金额", amount);
-  SetByTitle(main, at.row, "计税金额", amount);
-  const int rate_col = ColumnIndexOf("税率");
+  SetByTitle(main, at.row, kColSettlementAmount, amount);
+  SetByTitle(main, at.row, kColTaxableAmount, amount);
+  const int rate_col = ColumnIndexOf(kColTaxRate);
   const double rate = rate_col < 0 ? 0 : CellNumber(main, at.row, rate_col);
-  SetByTitle(main, at.row, "应纳税额", base::FormatRounded(2, sum * rate));
+  SetByTitle(main, at.row, kColTaxPayable, base::FormatRounded(2, sum * rate));
 }
 
 void SumUpCounterparties(sheet::Sheet& main, const MainRow& at, const Json& rows, double sum) {
-  constexpr const char* kName = "对方书立人名称";
-  constexpr const char* kId = "对方书立人纳税人识别号（统一社会信用代码）";
-  constexpr const char* kAmount = "对方书立人涉及金额";
+  constexpr const char* kName = kColCounterpartyName;
+  constexpr const char* kId = kColCounterpartyId;
+  constexpr const char* kAmount = kColCounterpartyAmount;
   if (rows.empty()) {
     for (const char* title : {kName, kId, kAmount}) SetByTitle(main, at.row, title, {});
     return;

@@ -14,8 +14,6 @@
 
 namespace mbtq::workbook {
 
-inline constexpr std::string_view kStampTemplateTitle = "印花税税源信息采集模板";
-
 enum class DetailKind { kSettlement, kCounterparty };
 
 // One kind of detail row: its cache member, sheet and fields (in sheet column order after

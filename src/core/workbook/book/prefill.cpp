@@ -19,6 +19,7 @@
 #include "core/workbook/address/option_lists.h"
 #include "core/workbook/book/report_book.h"
 #include "core/workbook/env/env_basic_info.h"
+#include "core/workbook/registry/column_titles.h"
 
 namespace mbtq::workbook {
 namespace {
@@ -53,9 +54,9 @@ bool ParsedDate(const std::string& text, base::CivilDate* date) {
 
 void ReportBook::Prefill() {
   if (!book_ || book_->SheetCount() == 0) return;
-  if (sTemplateTitle_ == "印花税税源信息采集模板") {
+  if (kind_ == TemplateKind::kStamp) {
     PrefillStampRows();
-  } else if (sTemplateTitle_ == "委托代征") {
+  } else if (kind_ == TemplateKind::kEntrusted) {
     PrefillEntrusted();
   } else if (base::EqualsNoCase(sbxmdm_, "hbssyxxcj")) {
     PrefillEnvSources();
@@ -91,22 +92,22 @@ void ReportBook::PrefillStampRows() {
     const bool by_item = subs.empty();
     if (by_item) subs.emplace_back();
     for (const std::string& sub : subs) {
-      PutNumber(sheet, row, "序号", number++);
-      PutText(sheet, row, "申报期限类型", "00|按期申报");
-      PutText(sheet, row, "应税凭证名称", code + (by_item ? "|" : " ") + name);
-      PutText(sheet, row, "应税凭证数量", by_item ? "0" : "1");
-      PutText(sheet, row, "税目", code + "|" + name);
+      PutNumber(sheet, row, kColNo, number++);
+      PutText(sheet, row, kColFilingPeriodType, "00|按期申报");
+      PutText(sheet, row, kColVoucherName, code + (by_item ? "|" : " ") + name);
+      PutText(sheet, row, kColVoucherCount, by_item ? "0" : "1");
+      PutText(sheet, row, kColTaxItem, code + "|" + name);
       if (!by_item) {
         const auto detail = detail_names.find(sub);
-        PutText(sheet, row, "子目",
+        PutText(sheet, row, kColSubitem,
                 sub + "|" + (detail == detail_names.end() ? std::string() : detail->second));
       }
-      PutText(sheet, row, "税款所属期起", sssq_q_);
-      PutText(sheet, row, "税款所属期止", sssq_z_);
-      PutText(sheet, row, "应纳税凭证书立日期", sssq_z_);
-      if (!rate.dwse.empty()) PutText(sheet, row, "税率", rate.dwse);
-      PutNumber(sheet, row, "计税金额", 0);
-      PutNumber(sheet, row, "应纳税额", 0);
+      PutText(sheet, row, kColPeriodFrom, sssq_q_);
+      PutText(sheet, row, kColPeriodTo, sssq_z_);
+      PutText(sheet, row, kColVoucherDate, sssq_z_);
+      if (!rate.dwse.empty()) PutText(sheet, row, kColTaxRate, rate.dwse);
+      PutNumber(sheet, row, kColTaxableAmount, 0);
+      PutNumber(sheet, row, kColTaxPayable, 0);
       ++row;
     }
   }

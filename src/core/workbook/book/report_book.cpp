@@ -21,6 +21,7 @@
 #include "core/workbook/address/cell_values.h"
 #include "core/workbook/address/code_queries.h"
 #include "core/workbook/copies/saved_copies.h"
+#include "core/workbook/registry/column_titles.h"
 #include "core/workbook/registry/template_config.h"
 
 namespace mbtq::workbook {
@@ -29,8 +30,6 @@ namespace {
 using base::Json;
 
 std::string HotlineEnd() { return "请联系客服热线" + std::string(base::kHotline) + "！"; }
-constexpr std::string_view kStampTitle = "印花税税源信息采集模板";
-constexpr std::string_view kRelatedPartyTitle = "企业年度关联业务往来报告表";
 
 std::string ConfigError(std::string_view error) {
   return std::string("系统异常，无法获取数据选择项，") + HotlineEnd() + "\r\n" + std::string(error);
@@ -65,7 +64,7 @@ ReportBook::~ReportBook() = default;
 
 const Json& ReportBook::jsTemplate() const {
   static const Json kEmpty = Json::object();
-  const Json& set = sTemplateTitle_ == kRelatedPartyTitle ? related_party_ : jsTemplateSet_;
+  const Json& set = kind_ == TemplateKind::kRelatedParty ? related_party_ : jsTemplateSet_;
   const Json* entry = base::MemberOf(set, sTemplateTitle_);
   return entry && entry->is_object() ? *entry : kEmpty;
 }
@@ -86,6 +85,7 @@ void ReportBook::ClearState() {
   sbxmdm_.clear();
   sbbddm_.clear();
   sTemplateTitle_.clear();
+  kind_ = TemplateKind::kNone;
   sTemplateFile_.clear();
   sPzSbxmdm_.clear();
   sPzSbbddm_.clear();
@@ -101,13 +101,14 @@ void ReportBook::ClearState() {
 bool ReportBook::ChooseFunction() {
   function_ = FindFilingFunction(sbxmdm_, sbbddm_);
   if (function_ == nullptr) return true;
-  sTemplateTitle_ = std::string(function_->title);
-  if (!function_->file.empty())
-    sTemplateFile_ = bureau::AppDir() / "template" / std::string(function_->file);
+  kind_ = function_->kind;
+  sTemplateTitle_ = std::string(function_->title());
+  if (!function_->file().empty())
+    sTemplateFile_ = bureau::AppDir() / "template" / std::string(function_->file());
   sPzSbxmdm_ = std::string(function_->cfg_sbxmdm);
   sPzSbbddm_ = std::string(function_->cfg_sbbddm);
   if (auto* shared = bureau::Session().Shared(); shared && shared->slColumnMap)
-    *shared->slColumnMap = base::SplitText(function_->column_map, ";");
+    *shared->slColumnMap = base::SplitText(function_->column_map(), ";");
   auto* shared = bureau::Session().Shared();
   base::MacroEngine local;
   base::MacroEngine& macros = shared && shared->MacroEngine ? *shared->MacroEngine : local;
@@ -241,7 +242,7 @@ void ReportBook::PrepareStampSheet(sheet::Workbook& book) {
   book.BeginBatch();
   first.SetText(2, 1, sssq_q_);
   first.SetText(2, 3, sssq_z_);
-  for (const char* title : {"实际结算金额", "对方书立人涉及金额"}) {
+  for (const char* title : {kColSettlementAmount, kColCounterpartyAmount}) {
     const int col = ColumnIndexOf(title);
     if (col < 0) continue;
     // Only stored cells can hold a formula: collect them, then clear.
@@ -275,8 +276,8 @@ bool ReportBook::OpenFile(const std::filesystem::path& file, std::string* error)
         protection.enabled = true;
         s.SetProtection(protection);
       }
-      if (sTemplateTitle_ == kStampTitle) PrepareStampSheet(*loaded);
-      if (const int hidden = ColumnIndexOf("隐藏列"); hidden >= 0 && loaded->SheetCount() > 0)
+      if (kind_ == TemplateKind::kStamp) PrepareStampSheet(*loaded);
+      if (const int hidden = ColumnIndexOf(kColHidden); hidden >= 0 && loaded->SheetCount() > 0)
         loaded->GetSheet(loaded->active_sheet()).SetColumnHidden(hidden, hidden, true);
       book_ = WithEngine(std::move(loaded));
       ok = true;
@@ -317,7 +318,7 @@ int ReportBook::DataFirstRow(std::string_view sheet, int fallback) const {
 
 ListContext ReportBook::ListContextFor(const sheet::Sheet& sheet, int row) {
   ListContext context;
-  context.title = sTemplateTitle_;
+  context.kind = kind_;
   context.sbxmdm = sbxmdm_;
   context.sheet = &sheet;
   context.row = row;

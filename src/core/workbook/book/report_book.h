@@ -61,6 +61,7 @@ class ReportBook {
   const std::string& sbxmdm() const { return sbxmdm_; }
   const std::string& sbbddm() const { return sbbddm_; }
   const std::string& sTemplateTitle() const { return sTemplateTitle_; }
+  TemplateKind kind() const { return kind_; }
   const std::filesystem::path& sTemplateFile() const { return sTemplateFile_; }
   const std::string& sPzSbxmdm() const { return sPzSbxmdm_; }
   const std::string& sPzSbbddm() const { return sPzSbbddm_; }
@@ -131,6 +132,7 @@ class ReportBook {
   std::string sbxmdm_;
   std::string sbbddm_;
   std::string sTemplateTitle_;
+  TemplateKind kind_ = TemplateKind::kNone;
   std::filesystem::path sTemplateFile_;
   std::string sPzSbxmdm_;
   std::string sPzSbbddm_;

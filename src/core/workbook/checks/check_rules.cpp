@@ -6,12 +6,12 @@
 #include "core/base/text_utils.h"
 #include "core/bureau/field_utils.h"
 #include "core/workbook/address/cell_values.h"
+#include "core/workbook/registry/column_titles.h"
+#include "core/workbook/registry/templates.h"
 
 namespace mbtq::workbook {
 namespace {
 
-constexpr std::string_view kStampTitle = "印花税税源信息采集模板";
-constexpr std::string_view kStampMain = "印花税税源信息采集表";
 constexpr int kAirWaterSourceColumn = 27;  // AB: the tax source record as JSON
 
 struct Bounds {
@@ -24,31 +24,31 @@ struct Bounds {
 };
 
 constexpr std::array<Bounds, 9> kVehicleBounds{{
-    {"101140101", "排（气）量（升）", 0, 1, false, "排（气）量（升） 应在0~1(含)升之间！"},
-    {"101140102", "排（气）量（升）", 1, 1.6, false, "排（气）量（升） 应在1~1.6(含)升之间！"},
-    {"101140103", "排（气）量（升）", 1.6, 2.0, false, "排（气）量（升） 应在1.6~2.0(含)升之间！"},
-    {"101140104", "排（气）量（升）", 2.0, 2.5, false, "排（气）量（升） 应在2.0~2.5(含)升之间！"},
-    {"101140105", "排（气）量（升）", 2.5, 3.0, false, "排（气）量（升） 应在2.5~3.0(含)升之间！"},
-    {"101140106", "排（气）量（升）", 3.0, 4.0, false, "排（气）量（升） 应在3.0~4.0(含)升之间！"},
-    {"101140107", "排（气）量（升）", 4, -1, false, "排（气）量（升） 应在4升以上！"},
-    {"101140211", "核定载客", 0, 20, true, "核定载客 应在0（不含）~20(不含)人之间！"},
+    {"101140101", kColDisplacement, 0, 1, false, "排（气）量（升） 应在0~1(含)升之间！"},
+    {"101140102", kColDisplacement, 1, 1.6, false, "排（气）量（升） 应在1~1.6(含)升之间！"},
+    {"101140103", kColDisplacement, 1.6, 2.0, false, "排（气）量（升） 应在1.6~2.0(含)升之间！"},
+    {"101140104", kColDisplacement, 2.0, 2.5, false, "排（气）量（升） 应在2.0~2.5(含)升之间！"},
+    {"101140105", kColDisplacement, 2.5, 3.0, false, "排（气）量（升） 应在2.5~3.0(含)升之间！"},
+    {"101140106", kColDisplacement, 3.0, 4.0, false, "排（气）量（升） 应在3.0~4.0(含)升之间！"},
+    {"101140107", kColDisplacement, 4, -1, false, "排（气）量（升） 应在4升以上！"},
+    {"101140211", kColSeats, 0, 20, true, "核定载客 应在0（不含）~20(不含)人之间！"},
     // 20 or more: "above" is inclusive here, see InBounds.
-    {"101140212", "核定载客", 20, -1, false, "核定载客 应在20人以上！"},
+    {"101140212", kColSeats, 20, -1, false, "核定载客 应在20人以上！"},
 }};
 
 constexpr std::array<Bounds, 12> kVesselBounds{{
-    {"101140611", "净吨位", 0, 200, false, "净吨位 应在0~200(含)之间！"},
-    {"101140621", "净吨位", 0, 200, false, "净吨位 应在0~200(含)之间！"},
-    {"101140612", "净吨位", 200, 2000, false, "净吨位 应在200~2000(含)之间！"},
-    {"101140622", "净吨位", 200, 2000, false, "净吨位 应在200~2000(含)之间！"},
-    {"101140613", "净吨位", 2000, 10000, false, "净吨位 应在2000~10000(含)之间！"},
-    {"101140623", "净吨位", 2000, 10000, false, "净吨位 应在2000~10000(含)之间！"},
-    {"101140614", "净吨位", 10000, -1, false, "净吨位 应在10000以上！"},
-    {"101140624", "净吨位", 10000, -1, false, "净吨位 应在10000以上！"},
-    {"101140631", "艇身长度（总长）", 0, 10, false, "艇身长度 应在0~10(含)米之间！"},
-    {"101140632", "艇身长度（总长）", 10, 18, false, "艇身长度 10~18(含)米之间！"},
-    {"101140633", "艇身长度（总长）", 18, 30, false, "艇身长度 应在18~30(含)米之间！"},
-    {"101140634", "艇身长度（总长）", 30, -1, false, "艇身长度 应在30米以上！"},
+    {"101140611", kColNetTonnage, 0, 200, false, "净吨位 应在0~200(含)之间！"},
+    {"101140621", kColNetTonnage, 0, 200, false, "净吨位 应在0~200(含)之间！"},
+    {"101140612", kColNetTonnage, 200, 2000, false, "净吨位 应在200~2000(含)之间！"},
+    {"101140622", kColNetTonnage, 200, 2000, false, "净吨位 应在200~2000(含)之间！"},
+    {"101140613", kColNetTonnage, 2000, 10000, false, "净吨位 应在2000~10000(含)之间！"},
+    {"101140623", kColNetTonnage, 2000, 10000, false, "净吨位 应在2000~10000(含)之间！"},
+    {"101140614", kColNetTonnage, 10000, -1, false, "净吨位 应在10000以上！"},
+    {"101140624", kColNetTonnage, 10000, -1, false, "净吨位 应在10000以上！"},
+    {"101140631", kColHullLength, 0, 10, false, "艇身长度 应在0~10(含)米之间！"},
+    {"101140632", kColHullLength, 10, 18, false, "艇身长度 10~18(含)米之间！"},
+    {"101140633", kColHullLength, 18, 30, false, "艇身长度 应在18~30(含)米之间！"},
+    {"101140634", kColHullLength, 30, -1, false, "艇身长度 应在30米以上！"},
 }};
 
 bool InBounds(const Bounds& b, double value) {
@@ -133,10 +133,10 @@ const char* BlockSuffix(int row) {
 CheckFailure AirWaterRules(const FilingContext& context, const sheet::Sheet& sheet, int row,
                            SheetMemory& memory) {
   const auto col = [&](const char* title) { return context.Column(title); };
-  const std::string method = FirstPiece(CellText(sheet, row, col("污染物排放量计算方法")));
-  const int measured = col("实测浓度值（毫克/标立方米、毫克/升）");
-  const int average = col("月均浓度（毫克/标立方米、毫克/升）");
-  const int highest = col("最高浓度（毫克/标立方米、毫克/升）");
+  const std::string method = FirstPiece(CellText(sheet, row, col(kColEmissionCalcMethod)));
+  const int measured = col(kColMeasuredConcentration);
+  const int average = col(kColMonthlyConcentration);
+  const int highest = col(kColHighestConcentration);
   const bool measured_nonzero = CellNumber(sheet, row, measured) != 0;
   if (method == "1" && measured_nonzero &&
       !(CellNumber(sheet, row, highest) > 0 && CellNumber(sheet, row, average) > 0))
@@ -150,20 +150,20 @@ CheckFailure AirWaterRules(const FilingContext& context, const sheet::Sheet& she
                    row + 1),
             row, c);
   }
-  if (method == "4" && !CellFilled(sheet, row, col("产污系数")) &&
-      !CellFilled(sheet, row, col("排污系数")))
+  if (method == "4" && !CellFilled(sheet, row, col(kColProductionFactor)) &&
+      !CellFilled(sheet, row, col(kColEmissionFactor)))
     return Fail(Printf("第 %d 行，“产污系数及排污系数”必须填写一项！", row + 1), row,
-                col("产污系数"));
-  const int amount_col = col("废气（废水）排放量（万标立方米、吨）");
+                col(kColProductionFactor));
+  const int amount_col = col(kColDischargeVolume);
   if (amount_col < 0 || sheet.IsLocked(row, amount_col)) return {};
-  const std::string month = CellText(sheet, row, col("月份"));
+  const std::string month = CellText(sheet, row, col(kColMonth));
   const std::string source =
       bureau::JsonValueOf(CellText(sheet, row, kAirWaterSourceColumn), "唯一编号");
   if (!source.empty()) {
     auto [it, fresh] = memory.sources.emplace(source + "\x1f" + month, row + 1);
     if (!fresh) return Fail(Printf("第 %d 行，税源信息有重复！", row + 1), row, 0);
   }
-  const std::string number = CellText(sheet, row, col("税源编号"));
+  const std::string number = CellText(sheet, row, col(kColTaxSourceNo));
   const double amount = CellNumber(sheet, row, amount_col);
   auto [it, fresh] = memory.emissions.try_emplace(number + "\x1f" + month);
   if (fresh) {
@@ -183,43 +183,43 @@ CheckFailure AirWaterRules(const FilingContext& context, const sheet::Sheet& she
 
 CheckFailure VehicleRules(const FilingContext& context, const sheet::Sheet& sheet, int row,
                           SheetMemory& memory) {
-  const std::string kind = CellText(sheet, row, context.Column("车辆类型"));
-  if (CellText(sheet, row, context.Column("隐藏列")) == "0211") {
-    const int c = context.Column("整备质量(吨)");
+  const std::string kind = CellText(sheet, row, context.Column(kColVehicleType));
+  if (CellText(sheet, row, context.Column(kColHidden)) == "0211") {
+    const int c = context.Column(kColCurbWeight);
     if (!(CellNumber(sheet, row, c) > 0))
       return Fail(Printf("车辆类型为 %s,整备质量(吨) 不能为空，请填写正确！", kind.c_str()), row,
                   c);
   }
   if (CheckFailure f = CheckBounds(kVehicleBounds, context, sheet, row, FirstPiece(kind)); f.failed)
     return f;
-  return DuplicateKey(sheet, row, memory, KeyDefinition(context, "车辆识别代码（车架号）"), "");
+  return DuplicateKey(sheet, row, memory, KeyDefinition(context, kColVin), "");
 }
 
 CheckFailure VesselRules(const FilingContext& context, const sheet::Sheet& sheet, int row,
                          SheetMemory& memory) {
-  const std::string kind = CellText(sheet, row, context.Column("船舶种类"));
-  const std::string hidden = CellText(sheet, row, context.Column("隐藏列"));
+  const std::string kind = CellText(sheet, row, context.Column(kColVesselType));
+  const std::string hidden = CellText(sheet, row, context.Column(kColHidden));
   const auto positive = [&](const char* title, const char* format) -> CheckFailure {
     const int c = context.Column(title);
     if (CellNumber(sheet, row, c) > 0) return {};
     return Fail(Printf(format, kind.c_str()), row, c);
   };
   if (hidden == "0211")
-    if (CheckFailure f = positive("净吨位", "船舶种类为 %s,净吨位 不能为空，请填写正确！");
+    if (CheckFailure f = positive(kColNetTonnage, "船舶种类为 %s,净吨位 不能为空，请填写正确！");
         f.failed)
       return f;
   if (hidden == "0310")
     if (CheckFailure f =
-            positive("艇身长度（总长）", "船舶种类为 %s,艇身长度（总长） 不能为空，请填写正确！");
+            positive(kColHullLength, "船舶种类为 %s,艇身长度（总长） 不能为空，请填写正确！");
         f.failed)
       return f;
   const std::string code = FirstPiece(kind);
   if (CheckFailure f = CheckBounds(kVesselBounds, context, sheet, row, code); f.failed) return f;
   if (code >= "101140621" && code <= "101140624" && code.size() == 9)
-    if (CheckFailure f = positive("主机功率", "船舶种类为 %s,主机功率 不能为空，请填写正确！");
+    if (CheckFailure f = positive(kColEnginePower, "船舶种类为 %s,主机功率 不能为空，请填写正确！");
         f.failed)
       return f;
-  return DuplicateKey(sheet, row, memory, KeyDefinition(context, "船舶登记号"), "");
+  return DuplicateKey(sheet, row, memory, KeyDefinition(context, kColVesselRegNo), "");
 }
 
 CheckFailure WithinPeriod(const FilingContext& context, const sheet::Sheet& sheet, int row, int col,
@@ -247,43 +247,43 @@ CheckFailure EntrustedRules(const FilingContext& context, const sheet::Sheet& sh
     return Fail(Printf("实际属期(%s)必须在表头属期(%s)之内！", text.c_str(), header.c_str()), row,
                 col);
   };
-  if (CheckFailure f = outside("税款所属期起", 1, -1); f.failed) return f;
-  return outside("税款所属期止", 4, 1);
+  if (CheckFailure f = outside(kColPeriodFrom, 1, -1); f.failed) return f;
+  return outside(kColPeriodTo, 4, 1);
 }
 
 }  // namespace
 
 CheckFailure TemplateRowRules(const FilingContext& context, const sheet::Sheet& sheet, int row,
                               SheetMemory& memory) {
-  const std::string_view title = context.title;
+  const TemplateKind kind = context.kind;
   const std::string& caption = sheet.caption();
   const auto col = [&](const char* t) { return context.Column(t); };
-  if (title == "固废计算" && caption == "固废") {
-    const int amount = col("本月固体废物的综合利用量（吨）");
-    if (CellFilled(sheet, row, col("减免性质代码和项目名称")) &&
-        CellNumber(sheet, row, amount) == 0)
+  if (kind == TemplateKind::kSolidWaste && caption == kSolidWasteSheet) {
+    const int amount = col(kColWasteUsed);
+    if (CellFilled(sheet, row, col(kColReliefCode)) && CellNumber(sheet, row, amount) == 0)
       return Fail(CellMessage(row, amount,
                               "当录入了减免性质代码和项目名称时，本月固体废物的综合利用量必须大于"
                               "‘0’！"),
                   row, amount);
-  } else if (title == "抽样测算" && caption == "抽样测算") {
-    const int c = col("特征系数");
+  } else if (kind == TemplateKind::kSampling && caption == kSamplingSheet) {
+    const int c = col(kColFeatureFactor);
     if (c >= 0 && !sheet.IsLocked(row, c) && !CellFilled(sheet, row, c))
       return Fail(CellMessage(row, c, "请输入特征系数！"), row, c);
-  } else if (title == "大气、水污染物计算" && caption == "大气、水") {
+  } else if (kind == TemplateKind::kAirWater && caption == kAirWaterSheet) {
     return AirWaterRules(context, sheet, row, memory);
-  } else if (title == "环保税税源采集模板" && caption == "环保税基础信息采集") {
+  } else if (kind == TemplateKind::kEnvSources && caption == kEnvBasicInfoSheet) {
     if (!CellFilled(sheet, 2, 5)) return {};
     const std::array<std::pair<const char*, const char*>, 3> required{{
-        {"排放口编号", "请输入排放口编号！"},
-        {"坐标经度", "请输入排放口坐标－经度！"},
-        {"坐标纬度", "请输入排放口坐标－纬度！"},
+        {kColOutletNo, "请输入排放口编号！"},
+        {kColLongitude, "请输入排放口坐标－经度！"},
+        {kColLatitude, "请输入排放口坐标－纬度！"},
     }};
     for (const auto& [t, message] : required) {
       const int c = col(t);
       if (!CellFilled(sheet, row, c)) return Fail(CellMessage(row, c, message), row, c);
     }
-  } else if (title == "代收代缴车船税" && caption == "代扣代缴车船税申报表模板") {
+  } else if (kind == TemplateKind::kVehicleTaxWithholding &&
+             caption == kVehicleTaxWithholdingSheet) {
     constexpr int kAD = 29, kAF = 31;
     if (CellNumber(sheet, row, kAD) > 0 && !CellFilled(sheet, row, kAF) && !memory.pending.failed)
       memory.pending = Fail(CellMessage(row, kAF, "请选择减免性质！"), row, kAF);
@@ -293,23 +293,23 @@ CheckFailure TemplateRowRules(const FilingContext& context, const sheet::Sheet& 
 
 CheckFailure PerRowRules(const FilingContext& context, const sheet::Sheet& sheet, int row,
                          SheetMemory& memory) {
-  const std::string_view title = context.title;
+  const TemplateKind kind = context.kind;
   const std::string& caption = sheet.caption();
-  if (title == "委托代征" && caption == "委托代征明细报告表")
+  if (kind == TemplateKind::kEntrusted && caption == kEntrustedSheet)
     return EntrustedRules(context, sheet, row);
-  if (title == kStampTitle && caption == kStampMain) {
-    for (const char* t : {"应纳税凭证书立日期", "实际结算日期"})
+  if (kind == TemplateKind::kStamp && caption == kStampMainSheet) {
+    for (const char* t : {kColVoucherDate, kColSettlementDate})
       if (CheckFailure f = WithinPeriod(context, sheet, row, context.Column(t), t); f.failed)
         return f;
-    return DuplicateKey(sheet, row, memory, KeyDefinition(context, "序号"), "");
+    return DuplicateKey(sheet, row, memory, KeyDefinition(context, kColNo), "");
   }
-  if (title == kStampTitle && caption == "实际结算信息")
-    return WithinPeriod(context, sheet, row, 1, "实际结算日期");
-  if (title == "车辆税源信息采集" && caption == "车辆税源明细采集")
+  if (kind == TemplateKind::kStamp && caption == kSettlementSheet)
+    return WithinPeriod(context, sheet, row, 1, kColSettlementDate);
+  if (kind == TemplateKind::kVehicles && caption == kVehiclesSheet)
     return VehicleRules(context, sheet, row, memory);
-  if (title == "船舶税源信息采集" && caption == "船舶税源明细采集")
+  if (kind == TemplateKind::kVessels && caption == kVesselsSheet)
     return VesselRules(context, sheet, row, memory);
-  if (title == "企业年度关联业务往来报告表" && IsTransactionTable(caption)) {
+  if (kind == TemplateKind::kRelatedParty && IsTransactionTable(caption)) {
     const char* suffix = BlockSuffix(row + 1);
     if (suffix == nullptr) return {};
     return DuplicateKey(sheet, row, memory, {{{"关联方名称", 3}}}, suffix);
@@ -368,7 +368,7 @@ CheckFailure TransactionTableRules(const sheet::Sheet& sheet, const TableWords& 
 
 CheckFailure RelatedPartySheetRules(const FilingContext& context, sheet::Workbook& book,
                                     sheet::Sheet& sheet) {
-  if (context.title != "企业年度关联业务往来报告表") return {};
+  if (context.kind != TemplateKind::kRelatedParty) return {};
   const std::string& caption = sheet.caption();
   for (const TableWords& words : kTableWords)
     if (caption == words.caption) return TransactionTableRules(sheet, words);

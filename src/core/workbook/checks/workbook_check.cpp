@@ -329,7 +329,7 @@ bool IsDataRow(const sheet::Sheet& sheet, int row, const std::vector<int>& colum
 
 bool SheetChosen(const sheet::Workbook& book, const FilingContext& context,
                  const sheet::Sheet& sheet) {
-  if (context.title != "企业年度关联业务往来报告表") return true;
+  if (context.kind != TemplateKind::kRelatedParty) return true;
   return RelatedPartySheetChosen(book, sheet);
 }
 

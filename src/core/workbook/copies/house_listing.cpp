@@ -10,7 +10,7 @@
 
 namespace mbtq::workbook {
 
-bool IsHouseListing(const ReportBook& book) { return book.sTemplateTitle() == "房源信息采集"; }
+bool IsHouseListing(const ReportBook& book) { return book.kind() == TemplateKind::kHouseListing; }
 
 bool SaveHouseListing(ReportBook& book) {
   if (book.Book() == nullptr) return false;

@@ -13,6 +13,7 @@
 #include "core/bureau/settings.h"
 #include "core/workbook/env/env_row.h"
 #include "core/workbook/env/env_sheets.h"
+#include "core/workbook/registry/column_titles.h"
 
 namespace mbtq::workbook {
 namespace {
@@ -81,7 +82,7 @@ bool LoadEach(ReportBook& book, const Json& items, const char* progress, LoadKin
   if (base::EqualsNoCase(book.sbxmdm(), "hbssycj")) book.iActiveRow = kFirstRow;
   sheet::Workbook& wb = *book.Book();
   sheet::Sheet& sheet = wb.GetSheet(wb.active_sheet());
-  const int month_col = EnvRow::Col("月份");
+  const int month_col = EnvRow::Col(kColMonth);
   const int total = static_cast<int>(items.size());
   int current = 0;
   wb.BeginBatch();
@@ -98,8 +99,8 @@ bool LoadEach(ReportBook& book, const Json& items, const char* progress, LoadKin
     }
     bool first = true;
     for (const CivilDate& month :
-         SourceMonths(base::MemberText(*record, "有效期起"), base::MemberText(*record, "有效期止"),
-                      book.sssq_q(), book.sssq_z())) {
+         SourceMonths(base::MemberText(*record, kColValidFrom),
+                      base::MemberText(*record, kColValidTo), book.sssq_q(), book.sssq_z())) {
       const int row = book.iActiveRow;
       if (first) {
         FillSourceRow(book, CompactJson(*record));

@@ -10,22 +10,23 @@
 #include "core/workbook/address/cell_values.h"
 #include "core/workbook/book/report_book.h"
 #include "core/workbook/env/env_numbers.h"
+#include "core/workbook/registry/templates.h"
 
 namespace mbtq::workbook {
 namespace {
 
 struct SheetName {
-  const char* title;
+  TemplateKind kind;
   const char* caption;
   EnvSheet sheet;
 };
 
 constexpr SheetName kSheets[] = {
-    {"环保税税源采集模板", "环保税基础信息采集", EnvSheet::kBasicInfo},
-    {"大气、水污染物计算", "大气、水", EnvSheet::kAirWater},
-    {"固废计算", "固废", EnvSheet::kSolidWaste},
-    {"噪声计算", "噪声", EnvSheet::kNoise},
-    {"抽样测算", "抽样测算", EnvSheet::kSampling},
+    {TemplateKind::kEnvSources, kEnvBasicInfoSheet, EnvSheet::kBasicInfo},
+    {TemplateKind::kAirWater, kAirWaterSheet, EnvSheet::kAirWater},
+    {TemplateKind::kSolidWaste, kSolidWasteSheet, EnvSheet::kSolidWaste},
+    {TemplateKind::kNoise, kNoiseSheet, EnvSheet::kNoise},
+    {TemplateKind::kSampling, kSamplingSheet, EnvSheet::kSampling},
 };
 
 constexpr int kCodeSheetFirstRow = 3;  // B4
@@ -34,17 +35,16 @@ constexpr int kLabelOffset = 15;
 
 }  // namespace
 
-EnvSheet EnvSheetOf(std::string_view template_title, std::string_view sheet_caption) {
+EnvSheet EnvSheetOf(TemplateKind kind, std::string_view sheet_caption) {
   for (const SheetName& s : kSheets)
-    if (base::EqualsNoCase(template_title, s.title) && base::EqualsNoCase(sheet_caption, s.caption))
-      return s.sheet;
+    if (kind == s.kind && base::EqualsNoCase(sheet_caption, s.caption)) return s.sheet;
   return EnvSheet::kNone;
 }
 
 EnvSheet ActiveEnvSheet(const ReportBook& book) {
   const sheet::Workbook* wb = book.Book();
   if (wb == nullptr || wb->SheetCount() == 0) return EnvSheet::kNone;
-  return EnvSheetOf(book.sTemplateTitle(), wb->GetSheet(wb->active_sheet()).caption());
+  return EnvSheetOf(book.kind(), wb->GetSheet(wb->active_sheet()).caption());
 }
 
 int EnvFirstDataRow(EnvSheet sheet) { return sheet == EnvSheet::kBasicInfo ? 6 : 4; }
@@ -120,7 +120,7 @@ std::string CompactJson(const base::Json& value) { return base::CompactText(valu
 
 std::string ReliefLabel(const sheet::Workbook& book, std::string_view code) {
   const std::string key = bureau::FieldOf(code, 1);
-  const sheet::Sheet* codes = book.FindSheet("代码表");
+  const sheet::Sheet* codes = book.FindSheet(kEnvCodeSheet);
   if (codes == nullptr) return {};
   for (int row = kCodeSheetFirstRow; row <= kCodeSheetLastRow; ++row)
     if (base::EqualsNoCase(FirstPiece(codes->DisplayText(row, 1)), key))

@@ -10,6 +10,7 @@
 #include "core/base/json.h"
 #include "core/db/dataset.h"
 #include "core/sheet/workbook.h"
+#include "core/workbook/registry/templates.h"
 
 namespace mbtq::workbook {
 
@@ -17,8 +18,8 @@ class ReportBook;
 
 enum class EnvSheet { kNone, kBasicInfo, kAirWater, kSolidWaste, kNoise, kSampling };
 
-// The environmental sheet a template and sheet caption name (case-insensitive).
-EnvSheet EnvSheetOf(std::string_view template_title, std::string_view sheet_caption);
+// The environmental sheet of a template kind and sheet caption (caption case-insensitive).
+EnvSheet EnvSheetOf(TemplateKind kind, std::string_view sheet_caption);
 // The sheet of the book's active sheet.
 EnvSheet ActiveEnvSheet(const ReportBook& book);
 // The first data row, 0-based: row 5, or row 7 on the basic-information sheet.

@@ -10,16 +10,17 @@
 #include "core/workbook/env/env_numbers.h"
 #include "core/workbook/env/env_row.h"
 #include "core/workbook/env/env_rule_context.h"
+#include "core/workbook/registry/column_titles.h"
 
 namespace mbtq::workbook {
 namespace {
 
 using base::Json;
 
-constexpr char kRelief[] = "减免性质代码和项目名称";
-constexpr char kDue[] = "本期应补（退）税额";
-constexpr char kTax[] = "本期应纳税额";
-constexpr char kDecibels[] = "监测分贝数";
+constexpr const auto& kRelief = kColReliefCode;
+constexpr const auto& kDue = kColTaxBalance;
+constexpr const auto& kTax = kColTaxDue;
+constexpr const auto& kDecibels = kColDecibels;
 constexpr int kNotAnInteger = 10000;
 
 void ClearAll(const EnvRow& r, std::initializer_list<const char*> titles) {
@@ -40,12 +41,12 @@ std::string TitleOf(int col) {
 }
 
 void BasicInfoRule(const EnvRuleContext& c) {
-  if (c.title == "污染物类别") {
-    ClearAll(c.r, {"水污染物种类", "污染物名称", "征收子目"});
-  } else if (c.title == "水污染物种类") {
-    ClearAll(c.r, {"污染物名称", "征收子目"});
-  } else if (c.title == "污染物名称") {
-    c.r.Clear("征收子目");
+  if (c.title == kColPollutantClass) {
+    ClearAll(c.r, {kColWaterPollutantKind, kColPollutantName, kColLevySubitem});
+  } else if (c.title == kColWaterPollutantKind) {
+    ClearAll(c.r, {kColPollutantName, kColLevySubitem});
+  } else if (c.title == kColPollutantName) {
+    c.r.Clear(kColLevySubitem);
   }
 }
 
@@ -63,13 +64,13 @@ void NoiseMeasured(const EnvRuleContext& c) {
   const EnvRow& r = c.r;
   if (r.Text(kDecibels).empty()) return;
   const double decibels = r.Number(kDecibels);
-  const std::string period = r.Code("噪声时段");
+  const std::string period = r.Code(kColNoisePeriod);
   const Json source = r.SourceRecord();
   int standard = 0;
   if (period == "1") {
-    standard = EnvInteger(base::MemberText(source, "噪声标准值_昼间"), kNotAnInteger);
+    standard = EnvInteger(base::MemberText(source, kColNoiseStandardDay), kNotAnInteger);
   } else if (period == "2") {
-    standard = EnvInteger(base::MemberText(source, "噪声标准值_夜间"), kNotAnInteger);
+    standard = EnvInteger(base::MemberText(source, kColNoiseStandardNight), kNotAnInteger);
   } else {
     return;
   }
@@ -88,59 +89,60 @@ void NoiseMeasured(const EnvRuleContext& c) {
   computed["zspm_dm"] = band;
   r.PutComputedRecord(computed);
   const double unit = EnvNumber(ItemRateText(band));
-  r.PutNumber("单位税额", unit);
+  r.PutNumber(kColUnitTax, unit);
   double tax = unit;
-  if (r.Code("超标不足15天") == "1") tax /= 2;
-  if (r.Code("两处以上噪声超标") == "Y") tax *= 2;
+  if (r.Code(kColUnder15Days) == "1") tax /= 2;
+  if (r.Code(kColTwoPlacesOver) == "Y") tax *= 2;
   r.PutAmount(kTax, tax);
-  r.PutNumber("本期减免税额", 0);
-  r.PutNumber("本期已缴税额", 0);
+  r.PutNumber(kColTaxRelief, 0);
+  r.PutNumber(kColTaxPaid, 0);
   r.PutAmount(kDue, tax);
 }
 
 void NoiseRule(const EnvRuleContext& c) {
   const std::string& t = c.title;
-  if (t == "税源编号") {
-    ClearAll(c.r, {"排放口名称或噪声源名称", "污染物类别", "单位税额", kTax, kDue});
-  } else if (t == "噪声时段" || t == kDecibels || t == "超标不足15天" || t == "两处以上噪声超标") {
+  if (t == kColTaxSourceNo) {
+    ClearAll(c.r, {kColOutletOrNoiseSource, kColPollutantClass, kColUnitTax, kTax, kDue});
+  } else if (t == kColNoisePeriod || t == kDecibels || t == kColUnder15Days ||
+             t == kColTwoPlacesOver) {
     NoiseMeasured(c);
-  } else if (t == "本期减免税额" || t == "本期已缴税额") {
-    c.r.PutAmount(kDue, c.r.Number(kTax) - c.r.Number("本期减免税额") - c.r.Number("本期已缴税额"));
+  } else if (t == kColTaxRelief || t == kColTaxPaid) {
+    c.r.PutAmount(kDue, c.r.Number(kTax) - c.r.Number(kColTaxRelief) - c.r.Number(kColTaxPaid));
   }
 }
 
 void SolidWasteRule(const EnvRuleContext& c) {
   const EnvRow& r = c.r;
   const std::string& t = c.title;
-  constexpr char kMade[] = "本月固体废物的产生量(吨)";
-  constexpr char kStored[] = "本月固体废物的贮存量(吨)";
-  constexpr char kDisposed[] = "本月固体废物的处置量（吨）";
-  constexpr char kReused[] = "本月固体废物的综合利用量（吨）";
-  if (t == "税源编号") {
-    ClearAll(r, {"排放口名称或噪声源名称", "污染物类别", "污染物名称", "征收子目",
-                 "污染物排放量(千克或吨)", "单位税额", kTax, "本期减免税额", "本期已缴税额", kDue});
+  constexpr const auto& kMade = kColWasteProduced;
+  constexpr const auto& kStored = kColWasteStored;
+  constexpr const auto& kDisposed = kColWasteDisposed;
+  constexpr const auto& kReused = kColWasteUsed;
+  if (t == kColTaxSourceNo) {
+    ClearAll(r, {kColOutletOrNoiseSource, kColPollutantClass, kColPollutantName, kColLevySubitem,
+                 kColEmissionAmount, kColUnitTax, kTax, kColTaxRelief, kColTaxPaid, kDue});
   } else if (t == kMade || t == kStored || t == kDisposed) {
     const double amount = r.Number(kMade) - r.Number(kStored) - r.Number(kDisposed);
-    r.PutNumber("污染物排放量(千克或吨)", amount);
-    const double tax = r.Number("单位税额") * amount;
+    r.PutNumber(kColEmissionAmount, amount);
+    const double tax = r.Number(kColUnitTax) * amount;
     r.PutAmount(kTax, tax);
     r.PutAmount(kDue, tax);
-    r.Put("本期减免税额", "0");
-    r.Put("本期已缴税额", "0");
+    r.Put(kColTaxRelief, "0");
+    r.Put(kColTaxPaid, "0");
     r.Clear(kRelief);
     r.PutReliefLabel({});
     const Json source = r.SourceRecord();
-    if (t == kStored && base::MemberText(source, "固废贮存情况").empty())
+    if (t == kStored && base::MemberText(source, kColWasteStorage).empty())
       c.out->message = "《固体废物基础信息采集表》中“贮存”未采集！";
-    if (t == kDisposed && base::MemberText(source, "固废处置情况").empty())
+    if (t == kDisposed && base::MemberText(source, kColWasteDisposal).empty())
       c.out->message = "《固体废物基础信息采集表》中“处置情况”未采集！";
   } else if (t == kReused || t == kRelief) {
     if (t == kRelief) r.PutReliefLabel(c.value.empty() ? "" : ReliefLabel(*c.book.Book(), c.value));
     const double tax = r.Number(kTax);
-    const double relief = r.Number("单位税额") * r.Number(kReused);
-    r.PutAmount("本期减免税额", relief);
+    const double relief = r.Number(kColUnitTax) * r.Number(kReused);
+    r.PutAmount(kColTaxRelief, relief);
     r.PutAmount(kDue, tax - relief);
-    if (t == kReused && base::MemberText(r.SourceRecord(), "固废综合利用情况").empty())
+    if (t == kReused && base::MemberText(r.SourceRecord(), kColWasteUse).empty())
       c.out->message = "《固体废物基础信息采集表》中“综合利用”未采集！";
   }
 }
@@ -148,15 +150,16 @@ void SolidWasteRule(const EnvRuleContext& c) {
 void SamplingRule(const EnvRuleContext& c) {
   const EnvRow& r = c.r;
   const std::string& t = c.title;
-  constexpr char kEquivalent[] = "污染当量值（特征值）（千克或吨）";
-  if (t == "税源编号") {
-    ClearAll(r, {"污染物类别", "水污染物种类", "污染物名称", "特征单位", "特征系数", kEquivalent,
-                 "污染当量数", kRelief, "单位税额", kTax, "本期减免税额", "本期已缴税额", kDue});
-  } else if (t == "特征指标数量" || t == "特征系数") {
+  constexpr const auto& kEquivalent = kColEquivalentValue;
+  if (t == kColTaxSourceNo) {
+    ClearAll(r, {kColPollutantClass, kColWaterPollutantKind, kColPollutantName, kColFeatureUnit,
+                 kColFeatureFactor, kEquivalent, kColEquivalentCount, kRelief, kColUnitTax, kTax,
+                 kColTaxRelief, kColTaxPaid, kDue});
+  } else if (t == kColFeatureCount || t == kColFeatureFactor) {
     const Json computed = r.ComputedRecord();
     if (!computed.is_object()) return;
     const std::string method = base::MemberText(computed, "tzzjsf");
-    const double quantity = r.Number("特征指标数量");
+    const double quantity = r.Number(kColFeatureCount);
     const double equivalent = r.Number(kEquivalent);
     double units = 0;
     if (method == "2") {
@@ -164,12 +167,12 @@ void SamplingRule(const EnvRuleContext& c) {
     } else if (equivalent == 0) {
       return;
     } else if (method == "3") {
-      units = r.Number("特征系数") * quantity / equivalent;
+      units = r.Number(kColFeatureFactor) * quantity / equivalent;
     } else {
       units = quantity / equivalent;
     }
-    r.Put("污染当量数", EnvUnitsText(units));
-    const double tax = r.Number("单位税额") * units;
+    r.Put(kColEquivalentCount, EnvUnitsText(units));
+    const double tax = r.Number(kColUnitTax) * units;
     r.PutAmount(kTax, tax);
     r.PutAmount(kDue, tax);
   } else if (t == kRelief) {

@@ -5,27 +5,28 @@
 #include "core/base/decimal_text.h"
 #include "core/workbook/env/env_numbers.h"
 #include "core/workbook/env/env_rule_context.h"
+#include "core/workbook/registry/column_titles.h"
 
 namespace mbtq::workbook {
 namespace {
 
 using base::Json;
 
-constexpr char kVolume[] = "废气（废水）排放量（万标立方米、吨）";
-constexpr char kConcentration[] = "实测浓度值（毫克/标立方米、毫克/升）";
-constexpr char kAverage[] = "月均浓度（毫克/标立方米、毫克/升）";
-constexpr char kPeak[] = "最高浓度（毫克/标立方米、毫克/升）";
-constexpr char kBase[] = "计算基数";
-constexpr char kProduced[] = "产污系数";
-constexpr char kDischarged[] = "排污系数";
-constexpr char kAmount[] = "污染物排放量(千克或吨)";
-constexpr char kEquivalent[] = "污染当量值（特征值）（千克或吨）";
-constexpr char kUnits[] = "污染当量数";
-constexpr char kRelief[] = "减免性质代码和项目名称";
-constexpr char kTax[] = "本期应纳税额";
-constexpr char kRelieved[] = "本期减免税额";
-constexpr char kPaid[] = "本期已缴税额";
-constexpr char kDue[] = "本期应补（退）税额";
+constexpr const auto& kVolume = kColDischargeVolume;
+constexpr const auto& kConcentration = kColMeasuredConcentration;
+constexpr const auto& kAverage = kColMonthlyConcentration;
+constexpr const auto& kPeak = kColHighestConcentration;
+constexpr const auto& kBase = kColCalculationBase;
+constexpr const auto& kProduced = kColProductionFactor;
+constexpr const auto& kDischarged = kColEmissionFactor;
+constexpr const auto& kAmount = kColEmissionAmount;
+constexpr const auto& kEquivalent = kColEquivalentValue;
+constexpr const auto& kUnits = kColEquivalentCount;
+constexpr const auto& kRelief = kColReliefCode;
+constexpr const auto& kTax = kColTaxDue;
+constexpr const auto& kRelieved = kColTaxRelief;
+constexpr const auto& kPaid = kColTaxPaid;
+constexpr const auto& kDue = kColTaxBalance;
 // Water pollutants of this kind are taxed on the volume itself.
 constexpr char kVolumeTaxedKind[] = "101212300";
 
@@ -43,7 +44,7 @@ void Tail(const EnvRow& r, double amount) {
   if (equivalent != 0) {
     const double units = amount / equivalent;
     r.Put(kUnits, EnvUnitsText(units));
-    const double tax = r.Number("单位税额") * units;
+    const double tax = r.Number(kColUnitTax) * units;
     r.PutAmount(kTax, tax);
     r.PutAmount(kDue, tax);
   }
@@ -76,7 +77,7 @@ void Refuse(const EnvRuleContext& c, std::string message) {
 void CheckRelief(const EnvRuleContext& c) {
   const EnvRow& r = c.r;
   const int row_number = r.row() + 1;
-  const double standard = EnvNumber(base::MemberText(r.SourceRecord(), "大气水标准浓度值"));
+  const double standard = EnvNumber(base::MemberText(r.SourceRecord(), kColStandardConcentration));
   if (standard == 0) {
     Refuse(c, RowText("第%d行，标准浓度值为“0”，该污染物不能选择减免。", row_number));
     return;
@@ -119,19 +120,19 @@ void CheckRelief(const EnvRuleContext& c) {
 void AirWaterRule(const EnvRuleContext& c) {
   const EnvRow& r = c.r;
   const std::string& t = c.title;
-  if (t == "税源编号") {
+  if (t == kColTaxSourceNo) {
     for (const char* title :
-         {"排放口名称或噪声源名称", "污染物类别", "水污染物种类", "污染物名称", "征收子目",
-          "污染物排放量计算方法", kBase, kProduced, kDischarged, kAmount, kEquivalent, kUnits,
-          "单位税额", kTax, kRelieved, kPaid, kDue})
+         {kColOutletOrNoiseSource, kColPollutantClass, kColWaterPollutantKind, kColPollutantName,
+          kColLevySubitem, kColEmissionCalcMethod, kBase, kProduced, kDischarged, kAmount,
+          kEquivalent, kUnits, kColUnitTax, kTax, kRelieved, kPaid, kDue})
       r.Clear(title);
   } else if (t == kAverage || t == kPeak) {
     DropRelief(r);
-    if (t == kPeak && r.Code("污染物排放量计算方法") == "2") r.LockFilled(kRelief, c.text.empty());
+    if (t == kPeak && r.Code(kColEmissionCalcMethod) == "2") r.LockFilled(kRelief, c.text.empty());
   } else if (t == kVolume || t == kConcentration) {
     double amount = r.Number(kVolume);
-    if (r.Code("水污染物种类") != kVolumeTaxedKind)
-      amount = amount * r.Number(kConcentration) / (r.Code("污染物类别") == "W" ? 1000 : 100);
+    if (r.Code(kColWaterPollutantKind) != kVolumeTaxedKind)
+      amount = amount * r.Number(kConcentration) / (r.Code(kColPollutantClass) == "W" ? 1000 : 100);
     r.PutNumber(kAmount, amount);
     Tail(r, amount);
   } else if (t == kBase || t == kProduced || t == kDischarged) {
@@ -143,7 +144,7 @@ void AirWaterRule(const EnvRuleContext& c) {
     } else if (!r.Text(kProduced).empty()) {
       coefficient = r.Number(kProduced);
     }
-    const double factor = UnitFactor(base::MemberText(r.SourceRecord(), "污染物单位"));
+    const double factor = UnitFactor(base::MemberText(r.SourceRecord(), kColPollutantUnit));
     const double amount = r.Number(kBase) * coefficient * factor;
     r.PutNumber(kAmount, amount);
     Tail(r, amount);

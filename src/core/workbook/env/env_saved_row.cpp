@@ -10,6 +10,7 @@
 #include "core/workbook/env/env_row.h"
 #include "core/workbook/env/env_rules.h"
 #include "core/workbook/env/env_sheets.h"
+#include "core/workbook/registry/column_titles.h"
 
 namespace mbtq::workbook {
 namespace {
@@ -79,19 +80,19 @@ void ApplySavedRow(ReportBook& book, const Json& element, int row) {
   saved.WriteUnlocked();
   const std::string& form = book.sbbddm();
   if (form == "hbsdqsjsb") {
-    saved.Rule("废气（废水）排放量（万标立方米、吨）", true);
-    saved.Rule("计算基数", true);
-    saved.Rule("污染物排放量(千克或吨)", true);
-    saved.Restore("减免性质代码和项目名称");
+    saved.Rule(kColDischargeVolume, true);
+    saved.Rule(kColCalculationBase, true);
+    saved.Rule(kColEmissionAmount, true);
+    saved.Restore(kColReliefCode);
   } else if (form == "hbsgfjsb") {
-    saved.Rule("本月固体废物的产生量(吨)", true);
-    saved.Restore("减免性质代码和项目名称");
+    saved.Rule(kColWasteProduced, true);
+    saved.Restore(kColReliefCode);
   } else if (form == "hbszcjsb") {
-    saved.Rule("监测分贝数", true);
-    saved.Restore("本期已缴税额");
+    saved.Rule(kColDecibels, true);
+    saved.Restore(kColTaxPaid);
   } else if (form == "hbscycsjsb") {
-    saved.Rule("特征系数", true);
-    saved.Rule("特征指标数量", true);
+    saved.Rule(kColFeatureFactor, true);
+    saved.Rule(kColFeatureCount, true);
   }
   wb->EndBatch();
 }

@@ -12,6 +12,7 @@
 #include "core/workbook/env/env_numbers.h"
 #include "core/workbook/env/env_row.h"
 #include "core/workbook/env/env_rules.h"
+#include "core/workbook/registry/column_titles.h"
 
 namespace mbtq::workbook {
 namespace {
@@ -19,15 +20,14 @@ namespace {
 using base::Json;
 
 constexpr char kNoEquivalent[] = "所选征收品目无特征值配置，请选择征收子目进行申报！";
-constexpr const char* kTaxCells[] = {"本期应纳税额", "本期减免税额", "本期已缴税额",
-                                     "本期应补（退）税额"};
-constexpr char kAmount[] = "污染物排放量(千克或吨)";
-constexpr char kEquivalent[] = "污染当量值（特征值）（千克或吨）";
-constexpr char kRelief[] = "减免性质代码和项目名称";
-constexpr const char* kMeasured[] = {
-    "废气（废水）排放量（万标立方米、吨）", "实测浓度值（毫克/标立方米、毫克/升）",
-    "月均浓度（毫克/标立方米、毫克/升）", "最高浓度（毫克/标立方米、毫克/升）"};
-constexpr const char* kCoefficients[] = {"计算基数", "产污系数", "排污系数"};
+constexpr const char* kTaxCells[] = {kColTaxDue, kColTaxRelief, kColTaxPaid, kColTaxBalance};
+constexpr const auto& kAmount = kColEmissionAmount;
+constexpr const auto& kEquivalent = kColEquivalentValue;
+constexpr const auto& kRelief = kColReliefCode;
+constexpr const char* kMeasured[] = {kColDischargeVolume, kColMeasuredConcentration,
+                                     kColMonthlyConcentration, kColHighestConcentration};
+constexpr const char* kCoefficients[] = {kColCalculationBase, kColProductionFactor,
+                                         kColEmissionFactor};
 constexpr int kAirWaterFirstEmptied = 8;  // I
 constexpr int kAirWaterLastEmptied = 18;  // S
 
@@ -45,8 +45,8 @@ void ZeroTaxes(const EnvRow& r) {
 
 // The equivalents' filter: the item, and its sub-item when the record names one.
 db::Filter EquivalentFilter(const Json& record) {
-  db::Filter filter("ZSPM_DM", base::MemberText(record, "污染物名称"));
-  const std::string sub_item = base::MemberText(record, "征收子目");
+  db::Filter filter("ZSPM_DM", base::MemberText(record, kColPollutantName));
+  const std::string sub_item = base::MemberText(record, kColLevySubitem);
   if (!sub_item.empty()) filter.And("ZSZM_DM", sub_item);
   return filter;
 }
@@ -73,13 +73,13 @@ MethodLocks LocksOf(std::string_view method) {
 
 void FillAirWater(ReportBook& book, const EnvRow& r, const Json& record, Json* computed) {
   (*computed)["syuuid"] = base::MemberText(record, "唯一编号");
-  (*computed)["wrwdw_dm"] = base::MemberText(record, "污染物单位");
-  r.Put("税源编号", Cdv(record, "税源编号"));
-  r.Put("排放口名称或噪声源名称", Cdv(record, "排放口名称"));
-  PutCodes(r, record, {"污染物类别", "水污染物种类", "污染物名称"});
-  r.Put("污染物排放量计算方法", Cdv(record, "排放量计算方法"));
+  (*computed)["wrwdw_dm"] = base::MemberText(record, kColPollutantUnit);
+  r.Put(kColTaxSourceNo, Cdv(record, kColTaxSourceNo));
+  r.Put(kColOutletOrNoiseSource, Cdv(record, kColOutletName));
+  PutCodes(r, record, {kColPollutantClass, kColWaterPollutantKind, kColPollutantName});
+  r.Put(kColEmissionCalcMethod, Cdv(record, kColEmissionMethod));
 
-  const MethodLocks locks = LocksOf(base::MemberText(record, "排放量计算方法"));
+  const MethodLocks locks = LocksOf(base::MemberText(record, kColEmissionMethod));
   r.Lock(kAmount, locks.amount);
   for (const char* title : kMeasured) r.Lock(title, locks.measured);
   for (const char* title : kCoefficients) r.Lock(title, locks.coefficients);
@@ -87,9 +87,9 @@ void FillAirWater(ReportBook& book, const EnvRow& r, const Json& record, Json* c
 
   for (int col = kAirWaterFirstEmptied; col <= kAirWaterLastEmptied; ++col)
     r.sheet().ClearCell(r.row(), col);
-  const std::string unit_tax = ItemRateText(base::MemberText(record, "污染物名称"));
-  r.Clear("污染当量数");
-  r.Put("单位税额", unit_tax);
+  const std::string unit_tax = ItemRateText(base::MemberText(record, kColPollutantName));
+  r.Clear(kColEquivalentCount);
+  r.Put(kColUnitTax, unit_tax);
   ZeroTaxes(r);
 
   db::Dataset* equivalents = OpenEquivalents();
@@ -100,38 +100,37 @@ void FillAirWater(ReportBook& book, const EnvRow& r, const Json& record, Json* c
   std::string equivalent;
   if (!FirstCodeRecord(equivalents, EquivalentFilter(record), "WRDLZ")) {
     base::ShowMsg(book.Owner(), kNoEquivalent);
-    r.Clear("征收子目");
+    r.Clear(kColLevySubitem);
   } else {
     equivalent = CodeField(*equivalents, "WRDLZ");
-    r.Put("征收子目", Cdv(record, "征收子目"));
+    r.Put(kColLevySubitem, Cdv(record, kColLevySubitem));
   }
   r.Put(kEquivalent, equivalent);
 }
 
 void FillSolidWaste(const EnvRow& r, const Json& record, Json* computed) {
   (*computed)["syuuid"] = base::MemberText(record, "唯一编号");
-  r.Put("税源编号", Cdv(record, "税源编号"));
-  r.Put("排放口名称或噪声源名称", Cdv(record, "排放口名称"));
-  PutCodes(r, record, {"污染物类别", "污染物名称", "征收子目"});
-  const std::string unit_tax = ItemRateText(base::MemberText(record, "污染物名称"));
+  r.Put(kColTaxSourceNo, Cdv(record, kColTaxSourceNo));
+  r.Put(kColOutletOrNoiseSource, Cdv(record, kColOutletName));
+  PutCodes(r, record, {kColPollutantClass, kColPollutantName, kColLevySubitem});
+  const std::string unit_tax = ItemRateText(base::MemberText(record, kColPollutantName));
   for (const char* title :
-       {kAmount, "本月固体废物的产生量(吨)", "本月固体废物的贮存量(吨)",
-        "本月固体废物的处置量（吨）", "本月固体废物的综合利用量（吨）", kRelief})
+       {kAmount, kColWasteProduced, kColWasteStored, kColWasteDisposed, kColWasteUsed, kRelief})
     r.Clear(title);
   r.PutReliefLabel({});
-  r.Put("单位税额", unit_tax);
+  r.Put(kColUnitTax, unit_tax);
   ZeroTaxes(r);
 }
 
 void FillNoise(const EnvRow& r, const Json& record, Json* computed) {
   (*computed)["syuuid"] = base::MemberText(record, "唯一编号");
-  (*computed)["sfzycsbz"] = base::MemberText(record, "噪声昼夜产生");
-  (*computed)["bzzzj"] = base::MemberText(record, "噪声标准值_昼间");
-  (*computed)["bzzyj"] = base::MemberText(record, "噪声标准值_夜间");
-  r.Put("税源编号", Cdv(record, "税源编号"));
-  r.Put("排放口名称或噪声源名称", Cdv(record, "排放口名称"));
-  r.Put("污染物类别", Cdv(record, "污染物类别"));
-  r.Clear("监测分贝数");
+  (*computed)["sfzycsbz"] = base::MemberText(record, kColNoiseDayNight);
+  (*computed)["bzzzj"] = base::MemberText(record, kColNoiseStandardDay);
+  (*computed)["bzzyj"] = base::MemberText(record, kColNoiseStandardNight);
+  r.Put(kColTaxSourceNo, Cdv(record, kColTaxSourceNo));
+  r.Put(kColOutletOrNoiseSource, Cdv(record, kColOutletName));
+  r.Put(kColPollutantClass, Cdv(record, kColPollutantClass));
+  r.Clear(kColDecibels);
   ZeroTaxes(r);
 }
 
@@ -150,30 +149,31 @@ bool FillSampling(ReportBook& book, const EnvRow& r, const Json& record, Json* c
   const std::string tzzjsf = CodeField(*equivalents, "TZZJSF");
   const bool sfczxj = CodeField(*equivalents, "SFCZXJ") == "Y";
   r.PutNumber(kEquivalent, wrdlz);
-  r.Put("特征系数", tzcwxs);
+  r.Put(kColFeatureFactor, tzcwxs);
   if (wrdlz != 0 && sfczxj) {
-    r.Lock(tzzjsf != "3" ? kEquivalent : "特征系数", false);
+    r.Lock(tzzjsf != "3" ? kEquivalent : kColFeatureFactor, false);
   } else if (wrdlz == 0) {
     r.Lock(kEquivalent, false);
-    if (tzzjsf == "3" && sfczxj) r.Lock("特征系数", false);
+    if (tzzjsf == "3" && sfczxj) r.Lock(kColFeatureFactor, false);
   }
   (*computed)["tzzjsf"] = tzzjsf;
   (*computed)["tzcwxs"] = tzcwxs;
-  r.Put("特征单位", CodeField(*equivalents, "JSJSDWMC"));
+  r.Put(kColFeatureUnit, CodeField(*equivalents, "JSJSDWMC"));
 
-  PutCodes(r, record, {"税源编号", "污染物类别", "水污染物种类", "污染物名称"});
-  r.Put("特征指标数量", "0");
-  r.Put("污染当量数", "0");
+  PutCodes(r, record,
+           {kColTaxSourceNo, kColPollutantClass, kColWaterPollutantKind, kColPollutantName});
+  r.Put(kColFeatureCount, "0");
+  r.Put(kColEquivalentCount, "0");
   r.Clear(kRelief);
   ZeroTaxes(r);
-  r.Put("单位税额", ItemRateText(base::MemberText(record, "污染物名称")));
+  r.Put(kColUnitTax, ItemRateText(base::MemberText(record, kColPollutantName)));
   return true;
 }
 
 // The hidden records, the hidden columns and the fills that show which cells are open.
 void Finish(const EnvRow& r, const Json& record, const Json& computed) {
   sheet::Sheet& s = r.sheet();
-  if (EnvRow::Col("本期已缴税额") > 0) r.Lock("本期已缴税额", true);
+  if (EnvRow::Col(kColTaxPaid) > 0) r.Lock(kColTaxPaid, true);
   s.SetText(r.row(), kSourceRecordColumn, CompactJson(record));
   s.SetText(r.row(), kComputedRecordColumn, CompactJson(computed));
   s.SetColumnHidden(kReliefLabelColumn, kComputedRecordColumn, true);

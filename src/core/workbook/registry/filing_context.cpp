@@ -49,16 +49,16 @@ bool LoadConfigRows(std::string_view sbxmdm, std::string_view sbbddm, std::vecto
 bool LoadFilingContext(const std::filesystem::path& appdir, std::string_view sbxmdm,
                        std::string_view sbbddm, FilingContext* context, std::string* error) {
   const FilingFunction* function = FindFilingFunction(sbxmdm, sbbddm);
-  if (function == nullptr || function->title.empty()) {
+  if (function == nullptr || function->kind == TemplateKind::kNone) {
     *error = "未知的功能：" + std::string(sbxmdm) + "/" + std::string(sbbddm);
     return false;
   }
-  context->title = std::string(function->title);
+  context->title = std::string(function->title());
+  context->kind = function->kind;
   context->sbxmdm = std::string(sbxmdm);
   context->sbbddm = std::string(sbbddm);
   context->column_map.clear();
-  if (function->column_map && *function->column_map)
-    context->column_map = base::SplitText(function->column_map, ";");
+  if (*function->column_map()) context->column_map = base::SplitText(function->column_map(), ";");
   const char* file =
       function->extra == FunctionExtra::kRelatedParty ? "关联业务往来.json" : "ExcelSet.json";
   base::Json set;

@@ -10,6 +10,7 @@
 
 #include "core/base/date_text.h"
 #include "core/base/json.h"
+#include "core/workbook/registry/templates.h"
 
 namespace mbtq::db {
 class Dataset;
@@ -30,7 +31,8 @@ struct ConfigRow {
 };
 
 struct FilingContext {
-  std::string title;  // template title
+  std::string title;                        // template title
+  TemplateKind kind = TemplateKind::kNone;  // the title's kind
   std::string sbxmdm;
   std::string sbbddm;
   std::string sssq_q;

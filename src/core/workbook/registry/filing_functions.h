@@ -5,6 +5,8 @@
 #include <array>
 #include <string_view>
 
+#include "core/workbook/registry/templates.h"
+
 namespace mbtq::workbook {
 
 // The SQL a code dataset (qryCodeA, qryCodeB, qryCodeC) is opened with (code_queries.h).
@@ -37,15 +39,17 @@ inline constexpr int kDefaultRowLimit = 5000;
 struct FilingFunction {
   std::string_view sbxmdm;
   std::string_view sbbddm;             // empty: any form of the function
-  std::string_view title;              // template title, key of ExcelSet.json; empty: no template
-  std::string_view file;               // under template/
+  TemplateKind kind;                   // kNone: no template
   std::string_view cfg_sbxmdm;         // configuration rows (DM_SB_WJDRPZ_PFS); empty: none
   std::string_view cfg_sbbddm;         // empty: every form of cfg_sbxmdm
-  const char* column_map;              // empty: addressed by letters and configuration rows
   std::array<CodeQuery, 3> queries{};  // A, B, C
   FunctionExtra extra = FunctionExtra::kNone;
   int row_limit = kDefaultRowLimit;  // the last template row the editors and checks reach
   std::string_view quick_caption;    // bt_quick's caption; empty: bt_quick and bt_temp hidden
+
+  std::string_view title() const { return TemplateOf(kind).title; }  // empty: no template
+  std::string_view file() const { return TemplateOf(kind).file; }
+  const char* column_map() const { return TemplateOf(kind).column_map; }
 };
 
 // The first entry of the function, codes compared case-insensitively; null for a function

@@ -22,7 +22,7 @@ std::string RequestText(const RequestResult& result) {
 }
 
 bool BuildsXml(const FilingContext& context) {
-  return context.title == "卷烟消费税纳税申报表（批发）";
+  return context.kind == TemplateKind::kCigaretteWholesale;
 }
 
 }  // namespace mbtq::workbook

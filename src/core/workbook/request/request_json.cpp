@@ -14,7 +14,9 @@
 #include "core/workbook/address/cell_values.h"
 #include "core/workbook/checks/check_support.h"
 #include "core/workbook/checks/workbook_check.h"
+#include "core/workbook/registry/column_titles.h"
 #include "core/workbook/registry/template_config.h"
+#include "core/workbook/registry/templates.h"
 #include "core/workbook/request/request_rows.h"
 
 namespace mbtq::workbook {
@@ -22,23 +24,22 @@ namespace {
 
 using base::Json;
 
-constexpr std::string_view kStampMain = "印花税税源信息采集表";
 constexpr int kListXh = 999999;
 
 enum class Kind { kLand, kProperty, kVehicles, kVessels };
 
 struct SimpleKind {
-  std::string_view title;
+  TemplateKind template_kind;
   std::string_view sheet;
   const char* list;
   Kind kind;
 };
 
 constexpr SimpleKind kSimpleKinds[] = {
-    {"城镇土地使用税采集模板", "城镇土地使用税申报-土地信息采集", "tdsyxxdrGrid", Kind::kLand},
-    {"房产税模板", "房产税申报-房产税税源信息采集", "fcsyxxdrGrid", Kind::kProperty},
-    {"车辆税源信息采集", "车辆税源明细采集", "clqkxxs_insert", Kind::kVehicles},
-    {"船舶税源信息采集", "船舶税源明细采集", "cbqkxxs_insert", Kind::kVessels},
+    {TemplateKind::kLand, kLandSheet, "tdsyxxdrGrid", Kind::kLand},
+    {TemplateKind::kProperty, kPropertySheet, "fcsyxxdrGrid", Kind::kProperty},
+    {TemplateKind::kVehicles, kVehiclesSheet, "clqkxxs_insert", Kind::kVehicles},
+    {TemplateKind::kVessels, kVesselsSheet, "cbqkxxs_insert", Kind::kVessels},
 };
 
 // One batch update; the sheet active before is active again afterwards.
@@ -107,7 +108,7 @@ class Extras {
         kind_(kind),
         reader_(reader),
         today_(Today(context)),
-        hidden_col_(context.Column("隐藏列")) {}
+        hidden_col_(context.Column(kColHidden)) {}
 
   void Add(const sheet::Sheet& sheet, int row, size_t position, Json& object) const {
     const auto put = [&](const char* name, Json value) {
@@ -266,7 +267,7 @@ class PartListBuilder {
     const Json* checks = base::MemberOf(context_.entry, "check");
     // The stamp duty's detail rows hang on its main sheet: without it nothing can be built.
     if (checks == nullptr ||
-        (context_.title == "印花税税源信息采集模板" && book_.FindSheet(kStampMain) == nullptr)) {
+        (context_.kind == TemplateKind::kStamp && book_.FindSheet(kStampMainSheet) == nullptr)) {
       result.message = NoRowsLocatedMessage();
       return result;
     }
@@ -367,7 +368,7 @@ class PartListBuilder {
         container = &(MemberFor(data, "rtzjbs") = Json::array());
       } else if (caption == kCost100) {
         container = &(MemberFor(data, "jbxxs") = Json::array());
-      } else if (caption == kStampMain) {
+      } else if (caption == kStampMainSheet) {
         container = &(MemberFor(data, "sbxxList") = Json::array());
       } else {
         container = &data;
@@ -386,7 +387,7 @@ class PartListBuilder {
     book_.SetActiveSheet(sheet.index());
     const RowReader reader(context_, sheet, list);
     reader.NoteRepeated();
-    const bool stamp_main = caption == kStampMain;
+    const bool stamp_main = caption == kStampMainSheet;
     int count = 0;
     for (int row : rows) {
       if (IsStampDetail(caption) && !included_.contains(CellText(sheet, row, 0))) continue;
@@ -494,8 +495,8 @@ RequestResult BuildJsonRequest(sheet::Workbook& book, const FilingContext& conte
   try {
     Batch batch(book);
     for (const SimpleKind& kind : kSimpleKinds)
-      if (context.title == kind.title) return BuildSimple(book, context, kind);
-    if (context.title == "企业年度关联业务往来报告表" || context.title == "印花税税源信息采集模板")
+      if (context.kind == kind.template_kind) return BuildSimple(book, context, kind);
+    if (context.kind == TemplateKind::kRelatedParty || context.kind == TemplateKind::kStamp)
       return PartListBuilder(book, context).Build();
     result.message =
         "生成JSON请求信息出错，无法定位，请联系客服热线" + std::string(base::kHotline) + "！";

@@ -8,12 +8,10 @@
 #include "core/workbook/address/cell_values.h"
 #include "core/workbook/checks/workbook_check.h"
 #include "core/workbook/registry/template_config.h"
+#include "core/workbook/registry/templates.h"
 
 namespace mbtq::workbook {
 namespace {
-
-constexpr std::string_view kStampTitle = "印花税税源信息采集模板";
-constexpr std::string_view kStampMain = "印花税税源信息采集表";
 
 // Stamp main-sheet fields cut to their code; the others keep the whole text.
 bool StampCodedField(std::string_view dyzb) {
@@ -66,7 +64,8 @@ std::string ConfiguredValue(const sheet::Sheet& sheet, int row, const ConfigRow&
 RowReader::RowReader(const FilingContext& context, const sheet::Sheet& sheet,
                      std::vector<const ConfigRow*> rows)
     : sheet_(sheet) {
-  const bool stamp_main = context.title == kStampTitle && sheet.caption() == kStampMain;
+  const bool stamp_main =
+      context.kind == TemplateKind::kStamp && sheet.caption() == kStampMainSheet;
   std::unordered_set<std::string> seen;
   const auto note = [&](const std::string& name) {
     if (!seen.insert(name).second) repeated_.insert(name);

@@ -13,12 +13,12 @@
 #include "core/base/text_utils.h"
 #include "core/workbook/address/cell_values.h"
 #include "core/workbook/checks/check_support.h"
+#include "core/workbook/registry/templates.h"
 #include "core/workbook/request/request_rows.h"
 
 namespace mbtq::workbook {
 namespace {
 
-constexpr std::string_view kSalesSheet = "卷烟批发企业月份销售明细清单";
 constexpr char kRequestName[] = "slXfs2008YlxfsJypfyfXsmxRequest";
 constexpr char kVersion[] = "SW5001-2006";
 
@@ -40,7 +40,7 @@ RequestResult BuildXmlRequest(sheet::Workbook& book, const FilingContext& contex
   const int active = book.active_sheet();
   book.BeginBatch();
   try {
-    sheet::Sheet* sheet = book.FindSheet(kSalesSheet);
+    sheet::Sheet* sheet = book.FindSheet(kCigaretteSalesSheet);
     std::vector<int> rows;
     if (base::MemberOf(context.entry, "check") == nullptr || sheet == nullptr ||
         !RequestDataRows(context, *sheet, &rows)) {

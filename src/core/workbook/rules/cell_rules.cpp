@@ -14,6 +14,8 @@
 #include "core/workbook/book/detail_removal.h"
 #include "core/workbook/book/detail_rows.h"
 #include "core/workbook/env/env_rules.h"
+#include "core/workbook/registry/column_titles.h"
+#include "core/workbook/registry/templates.h"
 #include "core/workbook/rules/rule_cell.h"
 #include "core/workbook/rules/template_rules.h"
 
@@ -23,7 +25,7 @@ namespace {
 constexpr int kWidestRect = 200;
 
 struct TemplateRules {
-  std::string_view title;
+  TemplateKind kind;
   std::string_view sheet;
   int first_row;  // 1-based; 0: the sheet's DataFirstRow, 8 without one
   void (*run)(RuleCell&);
@@ -32,16 +34,17 @@ struct TemplateRules {
 // In the order they are tried; the environmental sheets (env_rules) come between the cigarette
 // and the vehicle rules.
 constexpr TemplateRules kBeforeEnv[] = {
-    {"代收代缴车船税", "代扣代缴车船税申报表模板", 3, VehicleTaxWithholdingRules},
-    {"代扣代缴", "代扣代缴、代收代缴税款明细报告表", 2, WithholdingReportRules},
-    {"委托代征", "委托代征明细报告表", 9, EntrustedRules},
-    {"城镇土地使用税采集模板", "城镇土地使用税申报-土地信息采集", 6, LandRules},
-    {"卷烟消费税纳税申报表（批发）", "卷烟批发企业月份销售明细清单", 3, CigaretteSalesRules},
+    {TemplateKind::kVehicleTaxWithholding, kVehicleTaxWithholdingSheet, 3,
+     VehicleTaxWithholdingRules},
+    {TemplateKind::kWithholdingReport, kWithholdingReportSheet, 2, WithholdingReportRules},
+    {TemplateKind::kEntrusted, kEntrustedSheet, 9, EntrustedRules},
+    {TemplateKind::kLand, kLandSheet, 6, LandRules},
+    {TemplateKind::kCigaretteWholesale, kCigaretteSalesSheet, 3, CigaretteSalesRules},
 };
 constexpr TemplateRules kAfterEnv[] = {
-    {"车辆税源信息采集", "车辆税源明细采集", 3, VehicleRules},
-    {"船舶税源信息采集", "船舶税源明细采集", 3, VesselRules},
-    {"印花税税源信息采集模板", "印花税税源信息采集表", 0, StampRules},
+    {TemplateKind::kVehicles, kVehiclesSheet, 3, VehicleRules},
+    {TemplateKind::kVessels, kVesselsSheet, 3, VesselRules},
+    {TemplateKind::kStamp, kStampMainSheet, 0, StampRules},
 };
 
 std::string ColumnTitle(int col) {
@@ -146,9 +149,9 @@ void CellRules::ExcelValChanged(int row, int col, std::string_view sheet_name) {
 }
 
 void CellRules::RunRule(RuleCell& cell, std::string_view sheet) {
-  const std::string& title = book_.sTemplateTitle();
+  const TemplateKind kind = book_.kind();
   const auto run = [&](const TemplateRules& rules) {
-    if (!base::EqualsNoCase(title, rules.title)) return false;
+    if (kind != rules.kind) return false;
     if (!base::EqualsNoCase(sheet, rules.sheet)) return true;
     const int first = rules.first_row > 0 ? rules.first_row : book_.DataFirstRow(sheet, 8);
     if (cell.row + 1 >= first) rules.run(cell);
@@ -226,7 +229,7 @@ void CellRules::RunPendingRemovals() {
   removal_book_.reset();
   if (!posted || posted != book_.SharedBook() || !details_.remove_settlement) return;
   const sheet::Sheet* main = posted->FindSheet("印花税税源信息采集表");
-  const int no_col = ColumnIndexOf("序号");
+  const int no_col = ColumnIndexOf(kColNo);
   if (main == nullptr || no_col < 0) return;
   for (const PendingRemoval& removal : removals) {
     // The row must still carry the 序号 it had when the amount changed.

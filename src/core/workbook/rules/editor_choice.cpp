@@ -8,6 +8,7 @@
 #include "core/base/text_utils.h"
 #include "core/sheet/format/number_format.h"
 #include "core/workbook/address/cell_values.h"
+#include "core/workbook/registry/column_titles.h"
 #include "core/workbook/registry/template_config.h"
 
 namespace mbtq::workbook {
@@ -15,11 +16,6 @@ namespace {
 
 using base::Json;
 
-constexpr std::string_view kAirWaterTitle = "大气、水污染物计算";
-constexpr std::string_view kAirWaterSheet = "大气、水";
-constexpr std::string_view kLandTitle = "城镇土地使用税采集模板";
-constexpr std::string_view kLandSheet = "城镇土地使用税申报-土地信息采集";
-constexpr std::string_view kPropertySheet = "房产税申报-房产税税源信息采集";
 constexpr int kTaxSourceRecordColumn = 27;  // AB
 
 bool IsPicker(std::string_view pzdm) {
@@ -35,10 +31,9 @@ bool OnlyVal(const Json& entry) {
 
 // Decimals of the number editor in a column.
 int DecimalsOf(const ReportBook& book, const sheet::Sheet& sheet, int col) {
-  if (book.sTemplateTitle() == kAirWaterTitle && sheet.caption() == kAirWaterSheet) {
-    for (std::string_view title :
-         {"实测浓度值（毫克/标立方米、毫克/升）", "月均浓度（毫克/标立方米、毫克/升）",
-          "最高浓度（毫克/标立方米、毫克/升）", "污染物排放量(千克或吨)"})
+  if (book.kind() == TemplateKind::kAirWater && sheet.caption() == kAirWaterSheet) {
+    for (std::string_view title : {kColMeasuredConcentration, kColMonthlyConcentration,
+                                   kColHighestConcentration, kColEmissionAmount})
       if (ColumnIndexOf(title) == col) return 8;
   }
   return base::EqualsNoCase(book.sbxmdm(), "hbssycj") ? 6 : 2;
@@ -119,8 +114,8 @@ const Json* FirstMatch(const Json* entries, int row, int col, int row_limit, boo
 
 // The land grade needs the row's division and start date first.
 bool LandGradeReady(const sheet::Sheet& sheet, EditorRequest* r) {
-  for (auto [title, message] : {std::pair{"土地坐落地址（行政区划）", "请先选择“行政区划”！"},
-                                std::pair{"有效期起", "请先选择“有效期起”！"}}) {
+  for (auto [title, message] : {std::pair{kColLandDistrict, "请先选择“行政区划”！"},
+                                std::pair{kColValidFrom, "请先选择“有效期起”！"}}) {
     if (!RowCellText(sheet, r->row, title).empty()) continue;
     r->message = message;
     r->select_row = r->row;
@@ -147,12 +142,12 @@ void FromValself(ReportBook& book, const sheet::Sheet& sheet, const Json& entry,
   }
   ListContext context = book.ListContextFor(sheet, r->row);
   std::string qualifier;
-  if (r->pzdm == "tddj" && book.sTemplateTitle() == kLandTitle && sheet.caption() == kLandSheet &&
+  if (r->pzdm == "tddj" && book.kind() == TemplateKind::kLand && sheet.caption() == kLandSheet &&
       !LandGradeReady(sheet, r))
     return;
-  if (r->pzdm == "zspm" && book.sTemplateTitle() == "印花税税源信息采集模板" &&
-      sheet.caption() == "印花税税源信息采集表") {
-    qualifier = FirstPiece(RowCellText(sheet, r->row, "申报期限类型")) == "00" ? "aq" : "ac";
+  if (r->pzdm == "zspm" && book.kind() == TemplateKind::kStamp &&
+      sheet.caption() == kStampMainSheet) {
+    qualifier = FirstPiece(RowCellText(sheet, r->row, kColFilingPeriodType)) == "00" ? "aq" : "ac";
     context.qualifier = qualifier;
   }
   ListResult list = CodeTableList(r->pzdm, context);
@@ -162,9 +157,9 @@ void FromValself(ReportBook& book, const sheet::Sheet& sheet, const Json& entry,
 
 // 产污系数 and 排污系数 come from the row's tax-source record.
 bool FromSourceRecord(ReportBook& book, const sheet::Sheet& sheet, EditorRequest* r) {
-  if (book.sTemplateTitle() != kAirWaterTitle || sheet.caption() != kAirWaterSheet) return false;
+  if (book.kind() != TemplateKind::kAirWater || sheet.caption() != kAirWaterSheet) return false;
   std::string key;
-  for (const char* title : {"产污系数", "排污系数"})
+  for (const char* title : {kColProductionFactor, kColEmissionFactor})
     if (ColumnIndexOf(title) == r->col) key = title;
   if (key.empty()) return false;
   const Json record = base::ParseOutsideJson(sheet.DisplayText(r->row, kTaxSourceRecordColumn));

@@ -16,9 +16,9 @@ sheet::CellValue TextOrEmpty(std::string text) {
 }  // namespace
 
 bool WriteListChoice(ReportBook& book, const EditorRequest& editor, std::string_view text) {
-  const std::string value = ListChoiceValue(text, editor.only_val, book.sTemplateTitle());
+  const std::string value = ListChoiceValue(text, editor.only_val, book.kind());
   if (!Put(book, editor, TextOrEmpty(value))) return false;
-  if (book.sTemplateTitle() == "企业年度关联业务往来报告表") {
+  if (book.kind() == TemplateKind::kRelatedParty) {
     sheet::Workbook& workbook = *book.Book();
     SwitchRelatedPartySheets(workbook, workbook.GetSheet(editor.sheet), editor.row, value);
   }

@@ -7,19 +7,19 @@
 #include "core/bureau/session.h"
 #include "core/workbook/address/cell_values.h"
 #include "core/workbook/book/detail_rows.h"
+#include "core/workbook/registry/column_titles.h"
 
 namespace mbtq::workbook {
 namespace {
 
 using base::Json;
 
-constexpr std::string_view kEnvTitle = "环保税税源采集模板";
 constexpr int kSourceRecordColumn = 27;  // AB: the row's tax-source record
 constexpr int kNoColumn = 0;             // A: the stamp-duty row's 序号
 
 // The environmental computation sheets whose tax-source choice needs the row's month.
 bool NeedsMonth(std::string_view sheet) {
-  for (std::string_view name : {"大气、水", "固废", "噪声", "抽样测算"})
+  for (std::string_view name : {kAirWaterSheet, kSolidWasteSheet, kNoiseSheet, kSamplingSheet})
     if (base::EqualsNoCase(sheet, name)) return true;
   return false;
 }
@@ -32,11 +32,11 @@ void Launch(PickerStart* start, std::string_view form_class, std::string parm) {
 
 void SourceChoice(ReportBook& book, const sheet::Sheet& sheet, const EditorRequest& request,
                   PickerStart* start) {
-  const std::string month = RowCellText(sheet, request.row, "月份");
+  const std::string month = RowCellText(sheet, request.row, kColMonth);
   if (NeedsMonth(sheet.caption()) && base::Trim(month).empty()) {
     start->message = "请先选择“月份”！";
     start->select_row = request.row;
-    start->select_col = ColumnIndexOf("月份");
+    start->select_col = ColumnIndexOf(kColMonth);
     return;
   }
   Json record = base::ParseOutsideJson(sheet.DisplayText(request.row, kSourceRecordColumn));
@@ -54,7 +54,7 @@ void SourceChoice(ReportBook& book, const sheet::Sheet& sheet, const EditorReque
 
 void DetailGrid(ReportBook& book, const sheet::Sheet& sheet, const EditorRequest& request,
                 DetailKind kind, Json* cache, PickerStart* start) {
-  if (book.sTemplateTitle() != kStampTemplateTitle || sheet.caption() != kStampMainSheet) return;
+  if (book.kind() != TemplateKind::kStamp || sheet.caption() != kStampMainSheet) return;
   const std::string xh = base::Trim(sheet.DisplayText(request.row, kNoColumn));
   if (xh.empty()) {
     start->message = "请先填入“序号”！";
@@ -80,7 +80,8 @@ PickerStart PickerLaunch(ReportBook& book, const EditorRequest& request, Json* c
   const std::string cell_text = sheet.DisplayText(request.row, request.col);
   if (pzdm == "dlwz") {
     Json entry = request.entry.is_object() ? request.entry : Json::object();
-    if (book.sTemplateTitle() == kEnvTitle) entry["wz_xzqh"] = bureau::Session().Enterprise().xzqh;
+    if (book.kind() == TemplateKind::kEnvSources)
+      entry["wz_xzqh"] = bureau::Session().Enterprise().xzqh;
     Launch(&start, "TfrmDlwz", base::CompactText(entry));
   } else if (pzdm == "hydm") {
     Launch(&start, "TfrmHydm", FirstPiece(cell_text));

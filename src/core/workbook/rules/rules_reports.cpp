@@ -1,5 +1,6 @@
 // The withholding and entrusted-collection reports and the cigarette wholesale sales list.
 #include "core/base/date_text.h"
+#include "core/workbook/registry/column_titles.h"
 #include "core/workbook/rules/identity_rule.h"
 #include "core/workbook/rules/template_rules.h"
 
@@ -44,21 +45,21 @@ void WithholdingReportRules(RuleCell& cell) {
 }
 
 void EntrustedRules(RuleCell& cell) {
-  if (cell.title == "证件号码") {
+  if (cell.title == kColIdNumber) {
     if (cell.text.empty()) return;
     const std::string message =
-        IdentityMessage(cell.Value("证件类型"), cell.text, OrgCodeMatch::kContains, base::Today());
+        IdentityMessage(cell.Value(kColIdType), cell.text, OrgCodeMatch::kContains, base::Today());
     if (!message.empty()) cell.Fail(message);
-  } else if (cell.title == "征收项目") {
-    cell.ClearDependent("征收品目");
-  } else if (cell.title == "征收品目") {
-    cell.ClearDependent("税率或税额");
-  } else if (cell.title == "计税依据" || cell.title == "税率或税额" || cell.title == "减免税额" ||
-             cell.title == "增值税小规模纳税人减征额") {
-    const double due = cell.Number("计税依据") * cell.Number("税率或税额");
-    cell.PutAmount("应纳税额", due);
-    cell.PutAmount("应代征税额",
-                   due - cell.Number("减免税额") - cell.Number("增值税小规模纳税人减征额"));
+  } else if (cell.title == kColLevyItem) {
+    cell.ClearDependent(kColLevyCategory);
+  } else if (cell.title == kColLevyCategory) {
+    cell.ClearDependent(kColRateOrAmount);
+  } else if (cell.title == kColTaxBase || cell.title == kColRateOrAmount ||
+             cell.title == kColReliefAmount || cell.title == kColSmallVatRelief) {
+    const double due = cell.Number(kColTaxBase) * cell.Number(kColRateOrAmount);
+    cell.PutAmount(kColTaxPayable, due);
+    cell.PutAmount(kColCollectableTax,
+                   due - cell.Number(kColReliefAmount) - cell.Number(kColSmallVatRelief));
   }
 }
 

@@ -8,6 +8,7 @@
 #include "core/base/text_utils.h"
 #include "core/bureau/session.h"
 #include "core/workbook/checks/check_support.h"
+#include "core/workbook/registry/column_titles.h"
 #include "core/workbook/rules/cell_rules.h"
 #include "core/workbook/rules/template_rules.h"
 
@@ -16,23 +17,24 @@ namespace {
 
 constexpr uint32_t kLockedFill = 0xD9D9D9;  // 14277081
 constexpr uint32_t kOpenFill = 0xFFFFFF;
-constexpr const char* kCounterpartyCells[] = {
-    "对方书立人名称", "对方书立人纳税人识别号（统一社会信用代码）", "对方书立人涉及金额"};
+constexpr const char* kCounterpartyCells[] = {kColCounterpartyName, kColCounterpartyId,
+                                              kColCounterpartyAmount};
 
 void PeriodTypeChanged(RuleCell& cell) {
   if (cell.value != "01") {
-    cell.Put("税款所属期起", cell.book.sssq_q());
-    cell.Put("税款所属期止", cell.book.sssq_z());
+    cell.Put(kColPeriodFrom, cell.book.sssq_q());
+    cell.Put(kColPeriodTo, cell.book.sssq_z());
   } else {
-    std::string date = cell.Text("应纳税凭证书立日期");
+    std::string date = cell.Text(kColVoucherDate);
     if (date.empty()) {
       date = cell.book.sssq_z();
-      cell.Put("应纳税凭证书立日期", date);
+      cell.Put(kColVoucherDate, date);
     }
-    cell.Put("税款所属期起", date);
-    cell.Put("税款所属期止", date);
+    cell.Put(kColPeriodFrom, date);
+    cell.Put(kColPeriodTo, date);
   }
-  for (const char* title : {"税目", "子目", "税率", "应纳税额"}) cell.ClearDependent(title);
+  for (const char* title : {kColTaxItem, kColSubitem, kColTaxRate, kColTaxPayable})
+    cell.ClearDependent(title);
 }
 
 void CountChanged(RuleCell& cell) {
@@ -54,30 +56,30 @@ void CountChanged(RuleCell& cell) {
 void ApplyRate(RuleCell& cell, const std::string& item, const std::string& sub_item) {
   const UnitTaxAnswer answer = cell.rules.UnitTax(item, sub_item);
   if (!answer.found) {
-    cell.Clear("税率");
-    cell.Clear("应纳税额");
+    cell.Clear(kColTaxRate);
+    cell.Clear(kColTaxPayable);
     cell.Fail(answer.info, true);
     return;
   }
-  cell.Put("税率", answer.dwse);
-  cell.PutAmount("应纳税额", cell.Number("计税金额") * NumberOf(answer.dwse));
+  cell.Put(kColTaxRate, answer.dwse);
+  cell.PutAmount(kColTaxPayable, cell.Number(kColTaxableAmount) * NumberOf(answer.dwse));
 }
 
 void ItemChanged(RuleCell& cell) {
-  cell.ClearDependent("子目");
+  cell.ClearDependent(kColSubitem);
   if (cell.value.empty()) {
-    cell.Clear("税率");
-    cell.Clear("应纳税额");
+    cell.Clear(kColTaxRate);
+    cell.Clear(kColTaxPayable);
     return;
   }
   ApplyRate(cell, cell.value, "");
 }
 
 void AmountChanged(RuleCell& cell) {
-  cell.PutAmount("应纳税额", cell.Number("计税金额") * cell.Number("税率"));
-  cell.Clear("实际结算日期");
-  cell.Clear("实际结算金额");
-  cell.rules.PostSettlementRemoval(cell.row, base::Trim(cell.Text("序号")));
+  cell.PutAmount(kColTaxPayable, cell.Number(kColTaxableAmount) * cell.Number(kColTaxRate));
+  cell.Clear(kColSettlementDate);
+  cell.Clear(kColSettlementAmount);
+  cell.rules.PostSettlementRemoval(cell.row, base::Trim(cell.Text(kColNo)));
 }
 
 bool CacheHolds(std::string_view kind, const std::string& no) {
@@ -130,22 +132,22 @@ void NumberChanged(RuleCell& cell) {
 
 void StampRules(RuleCell& cell) {
   const std::string& title = cell.title;
-  if (title == "申报期限类型") {
+  if (title == kColFilingPeriodType) {
     PeriodTypeChanged(cell);
-  } else if (title == "应税凭证数量") {
+  } else if (title == kColVoucherCount) {
     CountChanged(cell);
-  } else if (title == "税目") {
+  } else if (title == kColTaxItem) {
     ItemChanged(cell);
-  } else if (title == "子目") {
-    ApplyRate(cell, cell.Value("税目"), cell.value);
-  } else if (title == "应纳税凭证书立日期") {
-    if (cell.Value("申报期限类型") == "01") {
-      cell.Put("税款所属期起", cell.value);
-      cell.Put("税款所属期止", cell.value);
+  } else if (title == kColSubitem) {
+    ApplyRate(cell, cell.Value(kColTaxItem), cell.value);
+  } else if (title == kColVoucherDate) {
+    if (cell.Value(kColFilingPeriodType) == "01") {
+      cell.Put(kColPeriodFrom, cell.value);
+      cell.Put(kColPeriodTo, cell.value);
     }
-  } else if (title == "计税金额") {
+  } else if (title == kColTaxableAmount) {
     AmountChanged(cell);
-  } else if (title == "序号") {
+  } else if (title == kColNo) {
     NumberChanged(cell);
   }
 }

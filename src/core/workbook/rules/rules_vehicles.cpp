@@ -8,6 +8,7 @@
 #include "core/db/database.h"
 #include "core/db/operations.h"
 #include "core/workbook/address/code_queries.h"
+#include "core/workbook/registry/column_titles.h"
 #include "core/workbook/rules/identity_rule.h"
 #include "core/workbook/rules/template_rules.h"
 
@@ -23,9 +24,9 @@ constexpr char kPlatePattern[] =
 // 车辆类型 / 船舶种类: the class's unit in 隐藏列 and its unit tax in 单位税额; the hidden
 // column is hidden again unless the lookup failed.
 void ClassChanged(RuleCell& cell, bool log_missing) {
-  const int hidden = cell.Col("隐藏列");
+  const int hidden = cell.Col(kColHidden);
   if (cell.value.empty()) {
-    cell.Clear("单位税额");
+    cell.Clear(kColUnitTax);
     cell.ClearAt(hidden);
   } else {
     db::Dataset& lookup = cell.book.qryLookup();
@@ -50,7 +51,7 @@ void ClassChanged(RuleCell& cell, bool log_missing) {
       }
       return;
     }
-    cell.Put("单位税额", record.dwse);
+    cell.Put(kColUnitTax, record.dwse);
   }
   if (hidden >= 0) cell.sheet.SetColumnHidden(hidden, hidden, true);
 }
@@ -58,22 +59,22 @@ void ClassChanged(RuleCell& cell, bool log_missing) {
 }  // namespace
 
 void VehicleRules(RuleCell& cell) {
-  if (cell.title == "车牌号码") {
+  if (cell.title == kColPlateNo) {
     if (!cell.text.empty() && !RuleMatches(kPlatePattern, cell.text))
       cell.Fail("注意：当前录入的车牌号码不是标准的！");
-  } else if (cell.title == "车辆识别代码（车架号）") {
+  } else if (cell.title == kColVin) {
     if (!cell.text.empty() && !RuleMatches("^[A-HJ-NPR-Z\\d]{17}$", cell.text))
       cell.Fail("注意：当前录入的车辆识别代码不是标准的17位！");
-  } else if (cell.title == "车辆类型") {
+  } else if (cell.title == kColVehicleType) {
     ClassChanged(cell, true);
   }
 }
 
 void VesselRules(RuleCell& cell) {
-  if (cell.title == "船舶识别号") {
+  if (cell.title == kColVesselId) {
     if (!cell.text.empty() && !RuleMatches("^CN[0-9]{11}$", cell.text))
       cell.Fail("注意：当前录入的船舶识别号不是标准的13位，请检查是否正确！");
-  } else if (cell.title == "船舶种类") {
+  } else if (cell.title == kColVesselType) {
     ClassChanged(cell, false);
   }
 }

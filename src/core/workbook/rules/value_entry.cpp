@@ -49,9 +49,9 @@ NumberEntry ParseNumberEntry(std::string_view text, double* value) {
   return NumberEntry::kNumber;
 }
 
-std::string ListChoiceValue(std::string_view option, bool only_val, std::string_view title) {
+std::string ListChoiceValue(std::string_view option, bool only_val, TemplateKind kind) {
   if (!only_val) return std::string(option);
-  if (title == "委托代征") return base::ReplaceAll(option, "=", "|");
+  if (kind == TemplateKind::kEntrusted) return base::ReplaceAll(option, "=", "|");
   return BeforeFirst(option, '=');
 }
 

@@ -8,6 +8,7 @@
 
 #include "core/sheet/workbook.h"
 #include "core/workbook/address/cell_values.h"  // NumberCharacters: the number editor starts with it
+#include "core/workbook/registry/templates.h"
 
 namespace mbtq::workbook {
 
@@ -33,7 +34,7 @@ NumberEntry ParseNumberEntry(std::string_view text, double* value);
 
 // A list choice as written into the cell: with only-value, the code before the first "="
 // (on 委托代征 "code|name", the "=" turned into "|"); otherwise the text as chosen.
-std::string ListChoiceValue(std::string_view option, bool only_val, std::string_view title);
+std::string ListChoiceValue(std::string_view option, bool only_val, TemplateKind kind);
 
 // One item of the multi-choice list.
 struct CheckItem {
