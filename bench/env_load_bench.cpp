@@ -14,6 +14,7 @@
 #include "core/bureau/org_chain.h"
 #include "core/bureau/session.h"
 #include "core/bureau/settings.h"
+#include "core/bureau/shared_objects.h"
 #include "core/db/database.h"
 #include "core/platform/library_loader.h"
 #include "core/workbook/book/report_book.h"

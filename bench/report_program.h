@@ -12,6 +12,7 @@
 #include "core/bureau/org_chain.h"
 #include "core/bureau/session.h"
 #include "core/bureau/settings.h"
+#include "core/bureau/shared_objects.h"
 #include "core/db/database.h"
 
 namespace bench {

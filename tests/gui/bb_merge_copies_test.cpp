@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "core/bureau/session.h"
+#include "core/bureau/shared_objects.h"
 #include "core/workbook/book/detail_removal.h"
 #include "gui/kit/launcher/current_window.h"
 #include "gui/pickers/quick_sel.h"

@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "core/bureau/session.h"
+#include "core/bureau/shared_objects.h"
 #include "core/workbook/env/env_rules.h"
 #include "gui/kit/form_result_event.h"
 #include "gui/workbook/bb_merge.h"

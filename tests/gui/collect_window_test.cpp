@@ -13,6 +13,7 @@
 
 #include "core/bureau/session.h"
 #include "core/bureau/settings.h"
+#include "core/bureau/shared_objects.h"
 #include "fake_ui.h"
 #include "gui/collect/bb_sssq.h"
 #include "gui/collect/data_export.h"

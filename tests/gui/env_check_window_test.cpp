@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "core/bureau/session.h"
+#include "core/bureau/shared_objects.h"
 #include "core/platform/paths.h"
 #include "gui/kit/form_result_event.h"
 #include "gui/kit/wait_window.h"

@@ -9,9 +9,10 @@
 
 #include "core/bureau/grid_schemas.h"
 #include "core/bureau/session.h"
+#include "core/bureau/shared_objects.h"
 #include "fake_ui.h"
-#include "gui/kit/launcher/current_window.h"
 #include "gui/kit/form_result_event.h"
+#include "gui/kit/launcher/current_window.h"
 #include "qt_app.h"
 
 namespace mbtq::gui {

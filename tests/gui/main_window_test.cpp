@@ -17,9 +17,10 @@
 #include "core/bureau/endpoints.h"
 #include "core/bureau/menu_attr.h"
 #include "core/bureau/session.h"
+#include "core/bureau/shared_objects.h"
 #include "core/bureau/taxpayer.h"
-#include "gui/kit/launcher/form_launcher.h"
 #include "gui/kit/form_result_event.h"
+#include "gui/kit/launcher/form_launcher.h"
 #include "gui/pickers/nsr_choose.h"
 #include "qt_app.h"
 

@@ -15,11 +15,12 @@
 
 #include "core/base/json.h"
 #include "core/bureau/session.h"
+#include "core/bureau/shared_objects.h"
 #include "core/db/database.h"
 #include "fake_ui.h"
+#include "gui/kit/form_result_event.h"
 #include "gui/kit/launcher/current_window.h"
 #include "gui/kit/launcher/form_launcher.h"
-#include "gui/kit/form_result_event.h"
 #include "qt_app.h"
 #include "temp_dir.h"
 

@@ -11,9 +11,10 @@
 
 #include "core/base/date_text.h"
 #include "core/bureau/session.h"
+#include "core/bureau/shared_objects.h"
 #include "fake_ui.h"
-#include "gui/kit/launcher/current_window.h"
 #include "gui/kit/form_result_event.h"
+#include "gui/kit/launcher/current_window.h"
 #include "qt_app.h"
 #include "temp_dir.h"
 

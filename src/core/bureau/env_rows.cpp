@@ -8,6 +8,7 @@
 #include "core/bureau/menu_attr.h"
 #include "core/bureau/notice_target.h"
 #include "core/bureau/session.h"
+#include "core/bureau/shared_objects.h"
 
 namespace mbtq::bureau {
 

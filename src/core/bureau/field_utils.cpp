@@ -7,6 +7,7 @@
 #include "core/base/json.h"
 #include "core/base/text_utils.h"
 #include "core/bureau/session.h"
+#include "core/bureau/shared_objects.h"
 
 namespace mbtq::bureau {
 

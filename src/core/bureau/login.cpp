@@ -11,6 +11,7 @@
 #include "core/bureau/endpoints.h"
 #include "core/bureau/session.h"
 #include "core/bureau/settings.h"
+#include "core/bureau/shared_objects.h"
 #include "core/bureau/transport.h"
 #include "core/net/request.h"
 #include "core/net/url_text.h"

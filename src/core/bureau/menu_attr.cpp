@@ -9,6 +9,7 @@
 #include "core/base/text_utils.h"
 #include "core/bureau/notice_target.h"
 #include "core/bureau/session.h"
+#include "core/bureau/shared_objects.h"
 
 namespace mbtq::bureau {
 namespace {

@@ -11,6 +11,7 @@
 #include "core/bureau/login.h"
 #include "core/bureau/session.h"
 #include "core/bureau/settings.h"
+#include "core/bureau/shared_objects.h"
 #include "core/bureau/transport.h"
 
 namespace mbtq::bureau {

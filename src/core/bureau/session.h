@@ -11,10 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/base/json.h"
 #include "core/base/latest_job.h"
-#include "core/base/regex.h"
-#include "core/base/text_macro.h"
 #include "core/base/ui_port.h"
 #include "core/bureau/enterprise_record.h"
 #include "core/bureau/settings.h"
@@ -38,26 +35,8 @@ using RsaEncodeFn = const char* (*)(const char*, const char*, int*);
 // Stamp-duty detail rows an upload may carry until the function list names a number.
 inline constexpr int kDefaultStampDetailLimit = 50;
 
-// A string list of "name=value" lines, as the work windows share them.
-using StringList = std::vector<std::string>;
-
-struct SharedObjects {
-  base::Json jsModules;
-  base::Json jsFunctions;
-  base::Json jsEnvSources;
-  base::Json jsBureauAnswer;
-  base::Json jsTaxPlaces;
-  base::Json jsChosenSources;
-  base::Json jsTaxTypes;
-  base::Json jsDetailCache;
-  base::Json jsCodeTrees;  // the pickers' code trees and street rows, read once per run
-  std::unique_ptr<base::Json> jsStampItems;  // made on first use
-  std::unique_ptr<base::RegexEngine> RegexEngine;
-  std::unique_ptr<base::MacroEngine> MacroEngine;
-  std::unique_ptr<StringList> slColumnMap;
-  std::unique_ptr<StringList> slShared;
-  std::unique_ptr<StringList> slLedger;  // made by the stamp-duty ledger on first use
-};
+// The work windows' shared documents (shared_objects.h).
+struct SharedObjects;
 
 // The four attributes of the opened menu entry the work windows ask for most.
 struct TMenuAttrCache {

@@ -4,6 +4,7 @@
 
 #include "core/base/json.h"
 #include "core/bureau/session.h"
+#include "core/bureau/shared_objects.h"
 
 namespace mbtq::bureau {
 namespace {

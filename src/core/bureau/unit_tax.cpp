@@ -9,6 +9,7 @@
 #include "core/base/text_macro.h"
 #include "core/bureau/org_chain.h"
 #include "core/bureau/session.h"
+#include "core/bureau/shared_objects.h"
 #include "core/db/connection.h"
 #include "core/db/database.h"
 #include "core/db/operations.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/base/json.h"
+#include "core/base/json_fwd.h"
 #include "core/ledger/filing_rate.h"
 #include "core/ledger/filing_rows.h"
 #include "core/ledger/ledger_book.h"

@@ -7,6 +7,7 @@
 #include "core/base/ui_port.h"
 #include "core/bureau/session.h"
 #include "core/bureau/settings.h"
+#include "core/bureau/shared_objects.h"
 #include "core/ledger/filing_check.h"
 #include "core/ledger/filing_rate.h"
 #include "core/ledger/filing_sheet.h"

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/base/json.h"
+#include "core/base/json_fwd.h"
 #include "core/db/grid_schema.h"
 #include "core/db/mem_table.h"
 #include "core/ledger/ledger_state.h"

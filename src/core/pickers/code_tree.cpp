@@ -6,6 +6,7 @@
 #include "core/base/json_text.h"
 #include "core/base/log.h"
 #include "core/bureau/session.h"
+#include "core/bureau/shared_objects.h"
 #include "core/db/connection.h"
 #include "core/db/database.h"
 #include "core/db/dataset.h"

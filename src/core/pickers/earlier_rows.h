@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "core/base/date_text.h"
-#include "core/base/json.h"
+#include "core/base/json_fwd.h"
 
 namespace mbtq::pickers {
 

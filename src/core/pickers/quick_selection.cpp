@@ -10,6 +10,7 @@
 #include "core/bureau/menu_attr.h"
 #include "core/bureau/saved_env_rows.h"
 #include "core/bureau/session.h"
+#include "core/bureau/shared_objects.h"
 #include "core/pickers/earlier_rows.h"
 #include "core/pickers/env_source_filter.h"
 #include "core/workbook/copies/saved_copies.h"

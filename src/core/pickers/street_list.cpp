@@ -5,6 +5,7 @@
 #include "core/base/json.h"
 #include "core/base/log.h"
 #include "core/bureau/session.h"
+#include "core/bureau/shared_objects.h"
 #include "core/db/connection.h"
 #include "core/db/database.h"
 #include "core/db/dataset.h"

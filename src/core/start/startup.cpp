@@ -8,6 +8,7 @@
 #include "core/bureau/login.h"
 #include "core/bureau/session.h"
 #include "core/bureau/settings.h"
+#include "core/bureau/shared_objects.h"
 #include "core/db/database.h"
 #include "core/platform/browser_emulation.h"
 #include "core/platform/integrity.h"

@@ -8,6 +8,7 @@
 #include "core/base/log.h"
 #include "core/base/messages.h"
 #include "core/bureau/session.h"
+#include "core/bureau/shared_objects.h"
 #include "core/ledger/grid_input_rows.h"
 #include "gui/kit/grid/grid_view_schema.h"
 #include "gui/kit/launcher/current_window.h"

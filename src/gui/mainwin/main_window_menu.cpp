@@ -14,6 +14,7 @@
 #include "core/bureau/saved_dir.h"
 #include "core/bureau/session.h"
 #include "core/bureau/settings.h"
+#include "core/bureau/shared_objects.h"
 #include "gui/kit/launcher/current_window.h"
 #include "gui/kit/launcher/form_launcher.h"
 #include "gui/kit/window_ref.h"

@@ -9,6 +9,7 @@
 #include "core/base/messages.h"
 #include "core/bureau/enterprise.h"
 #include "core/bureau/session.h"
+#include "core/bureau/shared_objects.h"
 #include "core/bureau/taxpayer.h"
 #include "core/pickers/place_rows.h"
 #include "gui/kit/launcher/current_window.h"

@@ -5,6 +5,7 @@
 #include "core/base/text_utils.h"
 #include "core/bureau/menu_attr.h"
 #include "core/bureau/session.h"
+#include "core/bureau/shared_objects.h"
 
 namespace mbtq::bureau {
 namespace {

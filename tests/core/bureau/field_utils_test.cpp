@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/bureau/session.h"
+#include "core/bureau/shared_objects.h"
 
 namespace mbtq::bureau {
 namespace {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/bureau/session.h"
+#include "core/bureau/shared_objects.h"
 
 namespace mbtq::bureau {
 namespace {

@@ -7,6 +7,7 @@
 #include "core/bureau/menu_attr.h"
 #include "core/bureau/org_chain.h"
 #include "core/bureau/session.h"
+#include "core/bureau/shared_objects.h"
 
 namespace mbtq::bureau {
 namespace {

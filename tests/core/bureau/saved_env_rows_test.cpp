@@ -5,6 +5,7 @@
 #include "core/bureau/menu_attr.h"
 #include "core/bureau/session.h"
 #include "core/bureau/settings.h"
+#include "core/bureau/shared_objects.h"
 #include "core/sheet/workbook.h"
 #include "core/sheet/xlsx/xlsx_writer.h"
 #include "temp_dir.h"

@@ -7,6 +7,7 @@
 
 #include "bureau_fixture.h"
 #include "core/bureau/session.h"
+#include "core/bureau/shared_objects.h"
 
 namespace mbtq::pickers {
 namespace {

@@ -9,6 +9,7 @@
 
 #include "core/bureau/session.h"
 #include "core/bureau/settings.h"
+#include "core/bureau/shared_objects.h"
 #include "core/sheet/workbook.h"
 #include "core/sheet/xlsx/xlsx_writer.h"
 #include "fake_ui.h"

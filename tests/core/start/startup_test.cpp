@@ -16,6 +16,7 @@
 #include "core/base/log.h"
 #include "core/bureau/session.h"
 #include "core/bureau/settings.h"
+#include "core/bureau/shared_objects.h"
 #include "core/db/database.h"
 #include "fake_ui.h"
 #include "temp_dir.h"

@@ -4,6 +4,7 @@
 
 #include "core/base/text_utils.h"
 #include "core/bureau/session.h"
+#include "core/bureau/shared_objects.h"
 #include "core/workbook/registry/column_maps.h"
 
 namespace mbtq::workbook {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/bureau/session.h"
+#include "core/bureau/shared_objects.h"
 #include "report_fixture.h"
 
 namespace mbtq::workbook {

@@ -9,6 +9,7 @@
 
 #include "core/base/json.h"
 #include "core/bureau/session.h"
+#include "core/bureau/shared_objects.h"
 #include "core/sheet/cell_address.h"
 #include "core/workbook/book/report_book.h"
 #include "core/workbook/env/env_rules.h"

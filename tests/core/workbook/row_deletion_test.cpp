@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/bureau/session.h"
+#include "core/bureau/shared_objects.h"
 #include "core/workbook/book/detail_removal.h"
 #include "report_fixture.h"
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/bureau/session.h"
+#include "core/bureau/shared_objects.h"
 #include "core/sheet/xlsx/xlsx_reader.h"
 #include "report_fixture.h"
 

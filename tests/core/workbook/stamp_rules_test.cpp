@@ -6,6 +6,7 @@
 
 #include "core/base/decimal_text.h"
 #include "core/bureau/session.h"
+#include "core/bureau/shared_objects.h"
 #include "core/workbook/address/cell_values.h"
 #include "rules_fixture.h"
 

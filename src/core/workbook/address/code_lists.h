@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/base/json.h"
+#include "core/base/json_fwd.h"
 #include "core/db/dataset.h"
 #include "core/sheet/workbook.h"
 #include "core/workbook/registry/templates.h"

@@ -5,6 +5,7 @@
 #include "core/base/log.h"
 #include "core/base/text_utils.h"
 #include "core/bureau/session.h"
+#include "core/bureau/shared_objects.h"
 #include "core/workbook/address/cell_values.h"
 #include "core/workbook/registry/column_titles.h"
 

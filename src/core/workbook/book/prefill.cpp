@@ -10,6 +10,7 @@
 #include "core/base/text_utils.h"
 #include "core/bureau/env_rows.h"
 #include "core/bureau/session.h"
+#include "core/bureau/shared_objects.h"
 #include "core/bureau/unit_tax.h"
 #include "core/db/database.h"
 #include "core/db/operations.h"

@@ -13,6 +13,7 @@
 #include "core/bureau/services.h"
 #include "core/bureau/session.h"
 #include "core/bureau/settings.h"
+#include "core/bureau/shared_objects.h"
 #include "core/bureau/stamp_items.h"
 #include "core/db/database.h"
 #include "core/db/operations.h"

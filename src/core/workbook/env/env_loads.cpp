@@ -11,6 +11,7 @@
 #include "core/base/text_utils.h"
 #include "core/bureau/session.h"
 #include "core/bureau/settings.h"
+#include "core/bureau/shared_objects.h"
 #include "core/workbook/env/env_row.h"
 #include "core/workbook/env/env_sheets.h"
 #include "core/workbook/registry/column_titles.h"

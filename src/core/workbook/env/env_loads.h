@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/base/date_text.h"
-#include "core/base/json.h"
+#include "core/base/json_fwd.h"
 #include "core/workbook/book/report_book.h"
 
 namespace mbtq::workbook {

@@ -6,6 +6,7 @@
 #include "core/base/text_utils.h"
 #include "core/bureau/field_utils.h"
 #include "core/bureau/session.h"
+#include "core/bureau/shared_objects.h"
 #include "core/db/database.h"
 #include "core/workbook/env/env_numbers.h"
 #include "core/workbook/env/env_row.h"

@@ -8,6 +8,7 @@
 #include "core/base/messages.h"
 #include "core/bureau/env_rows.h"
 #include "core/bureau/session.h"
+#include "core/bureau/shared_objects.h"
 #include "core/db/database.h"
 #include "core/workbook/env/env_numbers.h"
 #include "core/workbook/env/env_row.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/base/json.h"
+#include "core/base/json_fwd.h"
 #include "core/sheet/workbook.h"
 #include "core/workbook/checks/workbook_check.h"
 #include "core/workbook/request/request_json.h"

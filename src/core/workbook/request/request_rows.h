@@ -7,7 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "core/base/json.h"
+#include "core/base/json_fwd.h"
 #include "core/sheet/workbook.h"
 #include "core/workbook/registry/filing_context.h"
 

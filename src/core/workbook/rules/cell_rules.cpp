@@ -8,6 +8,7 @@
 #include "core/base/text_utils.h"
 #include "core/bureau/field_utils.h"
 #include "core/bureau/session.h"
+#include "core/bureau/shared_objects.h"
 #include "core/db/database.h"
 #include "core/workbook/address/cell_values.h"
 #include "core/workbook/book/book_details.h"

@@ -2,6 +2,7 @@
 
 #include "core/base/log.h"
 #include "core/bureau/session.h"
+#include "core/bureau/shared_objects.h"
 #include "core/workbook/rules/resident_id.h"
 
 namespace mbtq::workbook {

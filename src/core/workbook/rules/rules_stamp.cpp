@@ -7,6 +7,7 @@
 #include "core/base/json.h"
 #include "core/base/text_utils.h"
 #include "core/bureau/session.h"
+#include "core/bureau/shared_objects.h"
 #include "core/workbook/checks/check_support.h"
 #include "core/workbook/registry/column_titles.h"
 #include "core/workbook/rules/cell_rules.h"

@@ -3,6 +3,7 @@
 #include <QPalette>
 
 #include "core/bureau/session.h"
+#include "core/bureau/shared_objects.h"
 #include "gui/kit/qt_text.h"
 
 namespace mbtq::gui {
