@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <filesystem>
 
+#include "core/base/json.h"
 #include "core/bureau/session.h"
 #include "core/bureau/shared_objects.h"
 #include "core/workbook/book/detail_removal.h"

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QTest>
 
+#include "core/base/json.h"
 #include "core/bureau/session.h"
 #include "core/bureau/shared_objects.h"
 #include "core/workbook/env/env_rules.h"

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "core/base/json.h"
 #include "core/bureau/session.h"
 #include "core/workbook/address/cell_values.h"
 #include "core/workbook/book/detail_rows.h"

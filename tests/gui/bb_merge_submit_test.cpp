@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QTimer>
 
+#include "core/base/json.h"
 #include "core/bureau/endpoints.h"
 #include "core/platform/desktop.h"
 #include "core/sheet/cell_address.h"

@@ -1,4 +1,5 @@
 #include "gui/workbook/bb_merge.h"
+#include "core/base/json.h"
 
 #include <gtest/gtest.h>
 

@@ -6,13 +6,14 @@
 #include <QTimer>
 #include <filesystem>
 
+#include "core/base/json.h"
 #include "core/bureau/endpoints.h"
 #include "core/platform/desktop.h"
 #include "core/sheet/cell_address.h"
 #include "core/sheet/xlsx/xlsx_reader.h"
 #include "filing_fixture.h"
-#include "gui/kit/launcher/form_launcher.h"
 #include "gui/kit/form_result_event.h"
+#include "gui/kit/launcher/form_launcher.h"
 #include "gui/kit/spreadsheet/spreadsheet_view.h"
 #include "gui/mainwin/main_window.h"
 #include "gui/start/login_dialog.h"

@@ -1,4 +1,5 @@
 #include "gui/ledger/grid_input.h"
+#include "core/base/json.h"
 
 #include <gtest/gtest.h>
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "core/base/date_text.h"
+#include "core/base/json.h"
 #include "core/ledger/default_quarter.h"
 #include "gui/ledger/ledger_window.h"
 #include "ledger_fixture.h"

@@ -1,4 +1,5 @@
 #include "gui/mainwin/main_window.h"
+#include "core/base/json.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 #include <QTest>
 #include <QTreeWidgetItemIterator>
 
+#include "core/base/json.h"
 #include "gui/pickers/code_tree_view.h"
 #include "gui/pickers/dlwz.h"
 #include "gui/pickers/dlzb.h"

@@ -1,4 +1,5 @@
 #include "gui/pickers/quick_sel.h"
+#include "core/base/json.h"
 
 #include <gtest/gtest.h>
 

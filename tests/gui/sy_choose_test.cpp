@@ -1,4 +1,5 @@
 #include "gui/pickers/sy_choose.h"
+#include "core/base/json.h"
 
 #include <gtest/gtest.h>
 

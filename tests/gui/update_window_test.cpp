@@ -1,4 +1,5 @@
 #include "gui/updater/update_window.h"
+#include "core/base/json.h"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>

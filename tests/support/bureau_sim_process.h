@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "core/base/json.h"
 #include "temp_dir.h"
 
 extern char** environ;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bureau_fixture.h"
+#include "core/base/json.h"
 #include "core/bureau/session.h"
 #include "core/ledger/code_tables.h"
 #include "core/ledger/ledger_book.h"

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "bureau_fixture.h"
+#include "core/base/json.h"
 #include "core/bureau/org_chain.h"
 #include "core/workbook/book/report_book.h"
 

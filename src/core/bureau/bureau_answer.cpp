@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "core/base/codepage.h"
+#include "core/base/json.h"
 #include "core/base/json_text.h"
 #include "core/base/log.h"
 #include "core/bureau/session.h"

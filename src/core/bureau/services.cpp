@@ -3,6 +3,7 @@
 #include <charconv>
 #include <exception>
 
+#include "core/base/json.h"
 #include "core/base/log.h"
 #include "core/base/text_utils.h"
 #include "core/base/ui_port.h"

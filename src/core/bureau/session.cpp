@@ -1,4 +1,5 @@
 #include "core/bureau/session.h"
+#include "core/base/json.h"
 #include "core/bureau/shared_objects.h"
 
 #include <utility>

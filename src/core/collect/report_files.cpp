@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "core/base/codepage.h"
+#include "core/base/json.h"
 #include "core/base/json_text.h"
 
 namespace mbtq::collect {

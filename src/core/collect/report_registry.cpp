@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "core/base/atomic_file.h"
+#include "core/base/json.h"
 #include "core/collect/report_files.h"
 #include "core/platform/file_info.h"
 

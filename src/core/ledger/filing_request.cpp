@@ -4,6 +4,7 @@
 #include <map>
 
 #include "core/base/decimal_text.h"
+#include "core/base/json.h"
 #include "core/ledger/code_tables.h"
 #include "core/ledger/filing_rows.h"
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/base/decimal_text.h"
+#include "core/base/json.h"
 #include "core/ledger/code_tables.h"
 
 namespace mbtq::ledger {

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "core/base/decimal_text.h"
+#include "core/base/json.h"
 #include "core/base/messages.h"
 #include "core/base/ui_port.h"
 #include "core/ledger/filing_check.h"

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "core/base/json.h"
 #include "core/base/messages.h"
 #include "core/base/text_utils.h"
 #include "core/ledger/code_tables.h"

@@ -1,5 +1,6 @@
 #include "core/ledger/grid_input_rows.h"
 
+#include "core/base/json.h"
 #include "core/base/json_text.h"
 #include "core/base/log.h"
 

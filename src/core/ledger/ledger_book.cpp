@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "core/base/json.h"
 #include "core/base/messages.h"
 #include "core/bureau/session.h"
 #include "core/bureau/settings.h"

@@ -2,6 +2,7 @@
 // choosing the 子目 of the 产权转移书据 row, and the upload, with the session's documents.
 #include <exception>
 
+#include "core/base/json.h"
 #include "core/base/log.h"
 #include "core/base/messages.h"
 #include "core/base/ui_port.h"

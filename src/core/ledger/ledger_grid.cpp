@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "core/base/codepage.h"
+#include "core/base/json.h"
 #include "core/base/messages.h"
 #include "core/base/text_utils.h"
 #include "core/ledger/code_tables.h"

@@ -3,6 +3,7 @@
 #include <exception>
 #include <memory>
 
+#include "core/base/json.h"
 #include "core/base/json_text.h"
 #include "core/base/log.h"
 #include "core/bureau/session.h"

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <string>
 
+#include "core/base/json.h"
 #include "core/base/text_utils.h"
 #include "core/pickers/env_source_filter.h"
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <tuple>
 
+#include "core/base/json.h"
 #include "core/base/log.h"
 #include "core/base/text_utils.h"
 #include "core/workbook/registry/column_titles.h"

@@ -4,6 +4,7 @@
 #include <numeric>
 #include <system_error>
 
+#include "core/base/json.h"
 #include "core/base/log.h"
 #include "core/base/messages.h"
 #include "core/base/text_utils.h"

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "core/base/json.h"
 #include "core/base/json_text.h"
 #include "core/base/log.h"
 #include "core/base/text_utils.h"

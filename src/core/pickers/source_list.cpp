@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/base/case_fold.h"
+#include "core/base/json.h"
 #include "core/base/text_utils.h"
 #include "core/bureau/env_rows.h"
 #include "core/workbook/registry/column_titles.h"

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "core/base/json.h"
 #include "core/base/messages.h"
 #include "gui/kit/qt_text.h"
 #include "gui/kit/window_ref.h"

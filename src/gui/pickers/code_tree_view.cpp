@@ -1,5 +1,6 @@
 #include "gui/pickers/code_tree_view.h"
 
+#include "core/base/json.h"
 #include "gui/kit/qt_text.h"
 
 namespace mbtq::gui {

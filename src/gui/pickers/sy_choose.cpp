@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 #include <numeric>
 
+#include "core/base/json.h"
 #include "core/base/messages.h"
 #include "core/bureau/menu_attr.h"
 #include "core/pickers/source_list.h"

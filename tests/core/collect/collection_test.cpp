@@ -1,4 +1,5 @@
 #include "core/collect/collection.h"
+#include "core/base/json.h"
 
 #include <gtest/gtest.h>
 

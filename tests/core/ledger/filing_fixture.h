@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/base/json.h"
 #include "core/db/database.h"
 #include "core/ledger/filing_sheet.h"
 #include "core/ledger/ledger_query.h"

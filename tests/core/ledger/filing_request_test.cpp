@@ -1,4 +1,5 @@
 #include "core/ledger/filing_request.h"
+#include "core/base/json.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/base/json.h"
 #include "core/ledger/filing_check.h"
 #include "core/ledger/filing_request.h"
 #include "core/ledger/filing_subitem.h"

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/base/date_text.h"
+#include "core/base/json.h"
 #include "core/bureau/endpoints.h"
 #include "core/bureau/stamp_items.h"
 #include "core/ledger/filing_check.h"

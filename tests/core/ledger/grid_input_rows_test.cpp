@@ -1,4 +1,5 @@
 #include "core/ledger/grid_input_rows.h"
+#include "core/base/json.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 // The ledger book without a window: the show sequence, the schema and code-table loading, the
 // session's authorities and recognised items, and the actions completed with the enterprise.
 #include "core/ledger/ledger_book.h"
+#include "core/base/json.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "core/ledger/ledger_grid.h"
+#include "core/base/json.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "core/base/json.h"
 #include "core/db/database.h"
 #include "core/ledger/ledger_export.h"
 #include "core/ledger/ledger_import.h"

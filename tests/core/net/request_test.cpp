@@ -1,4 +1,5 @@
 #include "core/net/request.h"
+#include "core/base/json.h"
 
 #include <gtest/gtest.h>
 

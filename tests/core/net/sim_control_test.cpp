@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "bureau_sim_process.h"
+#include "core/base/json.h"
 #include "core/net/request.h"
 
 namespace mbtq::net {

@@ -1,4 +1,5 @@
 #include "core/net/upload.h"
+#include "core/base/json.h"
 
 #include <gtest/gtest.h>
 

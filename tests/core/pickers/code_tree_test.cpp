@@ -1,4 +1,5 @@
 #include "core/pickers/code_tree.h"
+#include "core/base/json.h"
 
 #include <gtest/gtest.h>
 

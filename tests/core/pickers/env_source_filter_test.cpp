@@ -1,4 +1,5 @@
 #include "core/pickers/env_source_filter.h"
+#include "core/base/json.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "core/pickers/position_picker.h"
+#include "core/base/json.h"
 
 #include <gtest/gtest.h>
 

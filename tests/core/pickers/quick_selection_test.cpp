@@ -1,4 +1,5 @@
 #include "core/pickers/quick_selection.h"
+#include "core/base/json.h"
 
 #include <gtest/gtest.h>
 

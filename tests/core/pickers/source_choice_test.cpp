@@ -1,4 +1,5 @@
 #include "core/pickers/source_choice.h"
+#include "core/base/json.h"
 
 #include <gtest/gtest.h>
 

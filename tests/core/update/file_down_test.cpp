@@ -1,4 +1,5 @@
 #include "core/update/file_down.h"
+#include "core/base/json.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "core/update/up_info.h"
+#include "core/base/json.h"
 
 #include <gtest/gtest.h>
 

@@ -14,6 +14,7 @@
 
 #include "bureau_sim_process.h"
 #include "core/base/ini_file.h"
+#include "core/base/json.h"
 #include "core/platform/integrity.h"
 #include "rar_writer.h"
 #include "temp_dir.h"

@@ -1,4 +1,5 @@
 #include "core/workbook/book/detail_removal.h"
+#include "core/base/json.h"
 #include "core/workbook/book/book_details.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #include "core/workbook/book/detail_rows.h"
+#include "core/base/json.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "core/workbook/rules/editor_choice.h"
+#include "core/base/json.h"
 
 #include <gtest/gtest.h>
 

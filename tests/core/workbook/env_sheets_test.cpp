@@ -1,4 +1,5 @@
 #include "core/workbook/env/env_sheets.h"
+#include "core/base/json.h"
 
 #include <gtest/gtest.h>
 

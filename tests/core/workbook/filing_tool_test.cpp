@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "core/base/json.h"
 #include "core/db/database.h"
 #include "core/platform/process.h"
 #include "core/sheet/xlsx/xlsx_reader.h"

@@ -1,4 +1,5 @@
 #include "core/workbook/rules/picker_answer.h"
+#include "core/base/json.h"
 
 #include <gtest/gtest.h>
 

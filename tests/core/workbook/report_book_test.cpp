@@ -1,4 +1,5 @@
 #include "core/workbook/book/report_book.h"
+#include "core/base/json.h"
 
 #include <gtest/gtest.h>
 

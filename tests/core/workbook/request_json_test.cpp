@@ -1,4 +1,5 @@
 #include "core/workbook/request/request_json.h"
+#include "core/base/json.h"
 
 #include <gtest/gtest.h>
 

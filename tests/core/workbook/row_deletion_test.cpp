@@ -1,4 +1,5 @@
 #include "core/workbook/book/row_deletion.h"
+#include "core/base/json.h"
 
 #include <gtest/gtest.h>
 

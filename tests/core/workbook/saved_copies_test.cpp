@@ -1,4 +1,5 @@
 #include "core/workbook/copies/saved_copies.h"
+#include "core/base/json.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/base/decimal_text.h"
+#include "core/base/json.h"
 #include "core/bureau/session.h"
 #include "core/bureau/shared_objects.h"
 #include "core/workbook/address/cell_values.h"

@@ -1,4 +1,5 @@
 #include "core/workbook/submission/submission.h"
+#include "core/base/json.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "core/workbook/checks/workbook_check.h"
+#include "core/base/json.h"
 
 #include <gtest/gtest.h>
 

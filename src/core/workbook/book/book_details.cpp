@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "core/base/json.h"
 #include "core/base/text_utils.h"
 #include "core/bureau/session.h"
 #include "core/bureau/shared_objects.h"

@@ -1,6 +1,7 @@
 #include "core/workbook/book/detail_rows.h"
 
 #include "core/base/decimal_text.h"
+#include "core/base/json.h"
 #include "core/base/json_text.h"
 #include "core/base/log.h"
 #include "core/base/text_utils.h"

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/base/date_text.h"
+#include "core/base/json.h"
 #include "core/base/log.h"
 #include "core/base/messages.h"
 #include "core/base/text_utils.h"

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "core/base/json.h"
 #include "core/base/messages.h"
 #include "core/workbook/book/book_details.h"
 #include "core/workbook/book/detail_removal.h"

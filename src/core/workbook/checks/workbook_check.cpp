@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "core/base/decimal_text.h"
+#include "core/base/json.h"
 #include "core/base/messages.h"
 #include "core/base/text_utils.h"
 #include "core/base/ui_port.h"

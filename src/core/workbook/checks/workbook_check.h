@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/base/json.h"
 #include "core/sheet/workbook.h"
 #include "core/workbook/registry/filing_context.h"
 

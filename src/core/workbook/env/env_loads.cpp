@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "core/base/atomic_file.h"
+#include "core/base/json.h"
 #include "core/base/log.h"
 #include "core/base/messages.h"
 #include "core/base/text_utils.h"

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/base/json.h"
 #include "core/base/text_utils.h"
 #include "core/bureau/field_utils.h"
 #include "core/bureau/session.h"

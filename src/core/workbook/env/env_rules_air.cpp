@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/base/decimal_text.h"
+#include "core/base/json.h"
 #include "core/workbook/env/env_numbers.h"
 #include "core/workbook/env/env_rule_context.h"
 #include "core/workbook/registry/column_titles.h"

@@ -3,6 +3,7 @@
 #include <exception>
 #include <string>
 
+#include "core/base/json.h"
 #include "core/base/log.h"
 #include "core/base/messages.h"
 #include "core/sheet/cell_address.h"

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "core/base/json.h"
 #include "core/base/text_utils.h"
 #include "core/bureau/field_utils.h"
 #include "core/db/database.h"

@@ -6,6 +6,7 @@
 
 #include "core/base/codepage.h"
 #include "core/base/decimal_text.h"
+#include "core/base/json.h"
 #include "core/base/text_utils.h"
 
 namespace mbtq::workbook {

@@ -1,5 +1,6 @@
 #include "core/workbook/request/filing_report.h"
 
+#include "core/base/json.h"
 #include "core/sheet/cell_address.h"
 
 namespace mbtq::workbook {

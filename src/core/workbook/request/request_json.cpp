@@ -9,6 +9,7 @@
 
 #include "core/base/date_text.h"
 #include "core/base/decimal_text.h"
+#include "core/base/json.h"
 #include "core/base/messages.h"
 #include "core/base/text_utils.h"
 #include "core/workbook/address/cell_values.h"

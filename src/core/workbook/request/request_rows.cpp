@@ -2,6 +2,7 @@
 
 #include <unordered_set>
 
+#include "core/base/json.h"
 #include "core/base/log.h"
 #include "core/base/messages.h"
 #include "core/base/text_utils.h"

@@ -9,6 +9,7 @@
 
 #include "core/base/codepage.h"
 #include "core/base/date_text.h"
+#include "core/base/json.h"
 #include "core/base/json_text.h"
 #include "core/base/text_utils.h"
 #include "core/workbook/address/cell_values.h"

@@ -4,6 +4,7 @@
 
 #include "core/base/date_text.h"
 #include "core/base/decimal_text.h"
+#include "core/base/json.h"
 #include "core/base/log.h"
 #include "core/base/text_utils.h"
 #include "core/sheet/format/number_format.h"

@@ -1,5 +1,6 @@
 #include "core/workbook/rules/picker_answer.h"
 
+#include "core/base/json.h"
 #include "core/base/log.h"
 #include "core/base/text_utils.h"
 #include "core/workbook/book/detail_rows.h"

@@ -1,5 +1,6 @@
 #include "core/workbook/rules/picker_launch.h"
 
+#include "core/base/json.h"
 #include "core/base/json_text.h"
 #include "core/base/log.h"
 #include "core/base/text_utils.h"
