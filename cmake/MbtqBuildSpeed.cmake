@@ -1,17 +1,7 @@
-# What keeps a fresh build on a two-core machine short.
-#
-# The shipped code is optimised with full debug info, which is split off after linking (see
-# mbtq_test_target(<target>): a test program or test library: no debug info, light
-# optimisation (their time goes into the libraries they call), precompiled test headers.
-function(mbtq_test_target target)
-  mbtq_unshipped(${target})
-  target_compile_options(${target} PRIVATE -O1)
-  target_precompile_headers(${target} PRIVATE ${ARGN})
-endfunction()
-
-# mbtq_split_debug_info); everything that is never shipped (tests, benchmarks' fixtures, tools)
-# drops the debug info, and the test programs are not optimised either: their time goes into
-# the libraries they call.
+# What keeps a fresh build on a two-core machine short. The shipped code is optimised with full
+# debug info, which is split off after linking (mbtq_split_debug_info); what is never shipped
+# (tests, tools, benchmarks) drops the debug info, and the test programs are only lightly
+# optimised: their time goes into the libraries they call.
 
 # Headers that nearly every unit of a room parses: read once per target from a precompiled
 # header instead of once per unit.
@@ -20,6 +10,15 @@ set(MBTQ_CORE_PCH <nlohmann/json.hpp> <string> <string_view> <vector> <map> <mem
 set(MBTQ_GUI_PCH ${MBTQ_CORE_PCH} <QWidget> <QString> <QApplication>)
 set(MBTQ_TEST_PCH ${MBTQ_CORE_PCH} <gtest/gtest.h>)
 
+# mbtq_precompile(<target> headers...): the target's units read these headers precompiled.
+# Through a precompiled header GCC 12 no longer treats the standard library's string internals
+# as system code and reports its known false -Warray-bounds in them (gcc bug 105329), so that
+# check is off where headers are precompiled.
+function(mbtq_precompile target)
+  target_precompile_headers(${target} PRIVATE ${ARGN})
+  target_compile_options(${target} PRIVATE -Wno-array-bounds)
+endfunction()
+
 # mbtq_unshipped(<target>): built for the developers only. The linker also leaves out the debug
 # info of the libraries, which would otherwise make every test program a hundred megabytes.
 function(mbtq_unshipped target)
@@ -27,12 +26,12 @@ function(mbtq_unshipped target)
   target_link_options(${target} PRIVATE -Wl,--strip-debug)
 endfunction()
 
-# mbtq_test_target(<target>): a test program or test library: no debug info, light
-# optimisation (their time goes into the libraries they call), precompiled test headers.
+# mbtq_test_target(<target> headers...): a test program or test library: no debug info, light
+# optimisation, precompiled test headers.
 function(mbtq_test_target target)
   mbtq_unshipped(${target})
   target_compile_options(${target} PRIVATE -O1)
-  target_precompile_headers(${target} PRIVATE ${ARGN})
+  mbtq_precompile(${target} ${ARGN})
 endfunction()
 
 # mbtq_split_debug_info(<target>): the target's debug info moves to build/debug/<file>.debug,
