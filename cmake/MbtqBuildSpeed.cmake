@@ -11,12 +11,8 @@ set(MBTQ_GUI_PCH ${MBTQ_CORE_PCH} <QWidget> <QString> <QApplication>)
 set(MBTQ_TEST_PCH ${MBTQ_CORE_PCH} <gtest/gtest.h>)
 
 # mbtq_precompile(<target> headers...): the target's units read these headers precompiled.
-# Through a precompiled header GCC 12 no longer treats the standard library's string internals
-# as system code and reports its known false -Warray-bounds in them (gcc bug 105329), so that
-# check is off where headers are precompiled.
 function(mbtq_precompile target)
   target_precompile_headers(${target} PRIVATE ${ARGN})
-  target_compile_options(${target} PRIVATE -Wno-array-bounds)
 endfunction()
 
 # mbtq_unshipped(<target>): built for the developers only. The linker also leaves out the debug
