@@ -7,8 +7,8 @@
 
 #include "core/bureau/session.h"
 #include "fake_ui.h"
-#include "gui/kit/launcher/current_window.h"
 #include "gui/kit/form_result_event.h"
+#include "gui/kit/launcher/current_window.h"
 #include "qt_app.h"
 #include "temp_dir.h"
 

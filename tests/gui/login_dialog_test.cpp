@@ -11,8 +11,8 @@
 #include <QTimer>
 
 #include "bureau_fixture.h"
-#include "gui/kit/launcher/current_window.h"
 #include "gui/kit/form_result_event.h"
+#include "gui/kit/launcher/current_window.h"
 #include "qt_app.h"
 
 namespace mbtq::gui {

@@ -1,5 +1,6 @@
 // How every bureau call is sent: the net layer's request or upload with the configured CA
-// file, the debug run's logging and the session's cookie. Below the login and the services, which both send.
+// file, the debug run's logging and the session's cookie. Below the login and the services, which
+// both send.
 #pragma once
 
 #include "core/net/request.h"

@@ -13,9 +13,9 @@
 #include "core/collect/invoice_grid.h"
 #include "gui/collect/bb_sssq.h"
 #include "gui/collect/data_export.h"
+#include "gui/kit/form_result_event.h"
 #include "gui/kit/grid/grid_view_schema.h"
 #include "gui/kit/launcher/current_window.h"
-#include "gui/kit/form_result_event.h"
 #include "gui/kit/qt_text.h"
 #include "gui/kit/window_ref.h"
 

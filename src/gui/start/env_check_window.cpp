@@ -4,8 +4,8 @@
 #include <QMessageBox>
 
 #include "core/bureau/session.h"
-#include "gui/kit/launcher/current_window.h"
 #include "gui/kit/form_result_event.h"
+#include "gui/kit/launcher/current_window.h"
 #include "gui/kit/qt_text.h"
 #include "gui/kit/wait_window.h"
 
