@@ -5,6 +5,8 @@
 #include <QThread>
 
 #include "app/form_classes/form_classes.h"
+#include "core/bureau/session.h"
+#include "gui/kit/grid/grid_view_schema.h"
 
 namespace mbtq::test {
 
@@ -16,6 +18,7 @@ QApplication& App() {
     auto* made = new QApplication(argc, argv);
     // The program registers its window classes at start; the tests do the same.
     app::RegisterFormClasses();
+    gui::SetGridRecordChecks(&bureau::Session().RecordChecks());
     return made;
   }();
   return *app;

@@ -9,6 +9,7 @@
 #include "core/platform/paths.h"
 #include "core/start/env_check.h"
 #include "core/start/startup.h"
+#include "gui/kit/grid/grid_view_schema.h"
 #include "gui/kit/launcher/form_launcher.h"
 #include "gui/kit/qt_ui_port.h"
 #include "gui/kit/wait_window.h"
@@ -25,6 +26,7 @@ void SetMainWindowFactory(MainWindowFactory factory) { g_main_window_factory = s
 int RunClient(int argc, char** argv) {
   base::StartProcessLogger(platform::ExecutableDir(), platform::ExecutableName());
   bureau::SetAppDir(platform::ExecutableDir());
+  SetGridRecordChecks(&bureau::Session().RecordChecks());
   int exit_code = 0;
   {
     QApplication app(argc, argv);

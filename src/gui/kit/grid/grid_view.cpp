@@ -12,9 +12,9 @@
 
 #include "core/base/decimal_text.h"
 #include "core/base/messages.h"
-#include "core/bureau/session.h"
 #include "gui/kit/grid/grid_view_delegate.h"
 #include "gui/kit/grid/grid_view_navigator.h"
+#include "gui/kit/grid/grid_view_schema.h"
 #include "gui/kit/grid/grid_view_strips.h"
 #include "gui/kit/launcher/current_window.h"
 #include "gui/kit/qt_text.h"
@@ -28,7 +28,7 @@ constexpr int kMaxMeasuredRows = 2000;
 
 // Validation messages of record checks go to the active work window.
 void InstallMessageOwner() {
-  bureau::Session().RecordChecks().SetMessageOwner([] { return RefOf(CurrentWindow()); });
+  GridRecordChecks().SetMessageOwner([] { return RefOf(CurrentWindow()); });
 }
 
 void SetupTable(QTableView* view) {
@@ -152,7 +152,7 @@ GridView::GridView(QWidget* parent) : QWidget(parent) {
     view_->setFocus();
   });
   connect(model_, &GridModel::ValueRefused, this, [](const QString& error) {
-    base::ShowMsg(bureau::Session().RecordChecks().MessageOwner(), error.toStdString());
+    base::ShowMsg(GridRecordChecks().MessageOwner(), error.toStdString());
   });
   connect(model_, &QAbstractItemModel::modelReset, this, [this] {
     UpdateFrozen();
@@ -189,7 +189,7 @@ GridView::GridView(QWidget* parent) : QWidget(parent) {
 }
 
 GridView::~GridView() {
-  db::TDBUnifyEvent& checks = bureau::Session().RecordChecks();
+  db::TDBUnifyEvent& checks = GridRecordChecks();
   if (checks.MessageGrid() == this) checks.SetMessageGrid(nullptr);
 }
 

@@ -2,7 +2,6 @@
 
 #include <QPalette>
 
-#include "core/bureau/session.h"
 #include "core/bureau/shared_objects.h"
 #include "gui/kit/qt_text.h"
 
@@ -45,8 +44,7 @@ bool ApplyGridSchema(GridView* grid, const QString& schema, QString* key_fields_
     return false;
   }
   grid->ClearColumns();
-  if (!db::ApplySchemaToTable(*grid->Table(), parsed, kind, &bureau::Session().RecordChecks(),
-                              &error)) {
+  if (!db::ApplySchemaToTable(*grid->Table(), parsed, kind, &GridRecordChecks(), &error)) {
     *out = Q(error);
     return false;
   }
@@ -74,6 +72,17 @@ bool ApplyGridSchema(GridView* grid, const QString& schema, QString* key_fields_
   return true;
 }
 
-void SetMessageGrid(GridView* grid) { bureau::Session().RecordChecks().SetMessageGrid(grid); }
+namespace {
+db::TDBUnifyEvent* g_record_checks = nullptr;
+}  // namespace
+
+void SetGridRecordChecks(db::TDBUnifyEvent* checks) { g_record_checks = checks; }
+
+db::TDBUnifyEvent& GridRecordChecks() {
+  static db::TDBUnifyEvent kit_own;
+  return g_record_checks ? *g_record_checks : kit_own;
+}
+
+void SetMessageGrid(GridView* grid) { GridRecordChecks().SetMessageGrid(grid); }
 
 }  // namespace mbtq::gui

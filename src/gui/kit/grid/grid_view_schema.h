@@ -25,4 +25,9 @@ GridColumn GridColumnOf(const db::ColumnSchema& from);
 // The grid whose captions name fields in the session's validation messages.
 void SetMessageGrid(GridView* grid);
 
+// The record checks every grid applies and reports through: the session's, handed over by the
+// program at start (the kit stands below the session); a kit-own set until then.
+void SetGridRecordChecks(db::TDBUnifyEvent* checks);
+db::TDBUnifyEvent& GridRecordChecks();
+
 }  // namespace mbtq::gui
