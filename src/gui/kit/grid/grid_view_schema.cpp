@@ -2,7 +2,6 @@
 
 #include <QPalette>
 
-#include "core/bureau/shared_objects.h"
 #include "gui/kit/qt_text.h"
 
 namespace mbtq::gui {
