@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/bureau/shared_objects.h"
 #include "core/workbook/address/cell_values.h"
 #include "core/workbook/book/report_book.h"
 #include "core/workbook/rules/cell_rules.h"

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "core/base/text_utils.h"
+#include "core/bureau/shared_objects.h"
 #include "core/db/database.h"
 #include "core/workbook/checks/workbook_check.h"
 #include "core/workbook/registry/filing_context.h"

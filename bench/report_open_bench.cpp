@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include "core/bureau/shared_objects.h"
 #include "core/sheet/xlsx/xlsx_reader.h"
 #include "core/workbook/book/report_book.h"
 #include "report_program.h"

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "core/bureau/shared_objects.h"
 #include "core/sheet/xlsx/xlsx_reader.h"
 #include "core/sheet/xlsx/xlsx_writer.h"
 #include "core/workbook/book/report_book.h"

@@ -9,6 +9,7 @@
 
 #include "core/base/date_text.h"
 #include "core/base/json.h"
+#include "core/bureau/shared_objects.h"
 #include "core/ledger/default_quarter.h"
 #include "gui/ledger/ledger_window.h"
 #include "ledger_fixture.h"

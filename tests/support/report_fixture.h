@@ -8,6 +8,7 @@
 #include "bureau_fixture.h"
 #include "core/base/json.h"
 #include "core/bureau/org_chain.h"
+#include "core/bureau/shared_objects.h"
 #include "core/workbook/book/report_book.h"
 
 namespace mbtq::test {

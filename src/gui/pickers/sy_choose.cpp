@@ -9,6 +9,7 @@
 #include "core/base/json.h"
 #include "core/base/messages.h"
 #include "core/bureau/menu_attr.h"
+#include "core/bureau/shared_objects.h"
 #include "core/pickers/source_list.h"
 #include "gui/kit/qt_text.h"
 #include "gui/kit/window_ref.h"

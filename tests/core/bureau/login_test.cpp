@@ -1,4 +1,5 @@
 #include "core/bureau/login.h"
+#include "core/bureau/shared_objects.h"
 
 #include <gtest/gtest.h>
 

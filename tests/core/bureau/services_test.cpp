@@ -1,4 +1,5 @@
 #include "core/bureau/services.h"
+#include "core/bureau/shared_objects.h"
 
 #include <gtest/gtest.h>
 

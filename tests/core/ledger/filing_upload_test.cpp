@@ -4,6 +4,7 @@
 #include "core/base/date_text.h"
 #include "core/base/json.h"
 #include "core/bureau/endpoints.h"
+#include "core/bureau/shared_objects.h"
 #include "core/bureau/stamp_items.h"
 #include "core/ledger/filing_check.h"
 #include "core/ledger/filing_request.h"

@@ -2,6 +2,7 @@
 // session's authorities and recognised items, and the actions completed with the enterprise.
 #include "core/ledger/ledger_book.h"
 #include "core/base/json.h"
+#include "core/bureau/shared_objects.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "core/workbook/env/env_loads.h"
+#include "core/bureau/shared_objects.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 #include "core/workbook/submission/submission.h"
 #include "core/base/json.h"
+#include "core/bureau/shared_objects.h"
 
 #include <gtest/gtest.h>
 
