@@ -110,7 +110,8 @@ void InstallTwice(const fs::path& package, const std::map<std::string, std::stri
                                     {"package", package.string()}});
   const std::string name = package.filename().string();
   const std::string local = "Dw_tmp" + package.extension().string();
-  const size_t cut = 3000000;
+  // Halfway, whatever size the built package has.
+  const size_t cut = static_cast<size_t>(fs::file_size(package) / 2);
   sim.Fault(Json{{"path", "/packages/" + name}, {"kind", "cut"}, {"bytes", cut}});
 
   // Run 1: cut off; the window stays open with the error and is ended by hand.
