@@ -10,11 +10,6 @@ set(MBTQ_CORE_PCH <nlohmann/json.hpp> <string> <string_view> <vector> <map> <mem
 set(MBTQ_GUI_PCH ${MBTQ_CORE_PCH} <QWidget> <QString> <QApplication>)
 set(MBTQ_TEST_PCH ${MBTQ_CORE_PCH} <gtest/gtest.h>)
 
-# mbtq_precompile(<target> headers...): the target's units read these headers precompiled.
-function(mbtq_precompile target)
-  target_precompile_headers(${target} PRIVATE ${ARGN})
-endfunction()
-
 # mbtq_unshipped(<target>): built for the developers only. The linker also leaves out the debug
 # info of the libraries, which would otherwise make every test program a hundred megabytes.
 function(mbtq_unshipped target)
@@ -27,7 +22,7 @@ endfunction()
 function(mbtq_test_target target)
   mbtq_unshipped(${target})
   target_compile_options(${target} PRIVATE -O1)
-  mbtq_precompile(${target} ${ARGN})
+  target_precompile_headers(${target} PRIVATE ${ARGN})
 endfunction()
 
 # mbtq_split_debug_info(<target>): the target's debug info moves to build/debug/<file>.debug,
